@@ -3,7 +3,6 @@
 #include "kit/core/Text.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace kit {
 
@@ -11,15 +10,9 @@ namespace ch = std::chrono;
 
 TimeZone TimeZone::fixed(int offsetSeconds) { return TimeZone(false, offsetSeconds); }
 
-TimeZone TimeZone::device() { return TimeZone(true, 0); }
+TimeZone TimeZone::device() { return TimeZone(true, china().offset_); }
 
-int TimeZone::offsetAt(TimePoint t) const {
-  if (!device_) return offset_;
-  std::time_t whole = static_cast<std::time_t>(ch::floor<ch::seconds>(t).time_since_epoch().count());
-  std::tm local{};
-  if (!localtime_r(&whole, &local)) return 0;
-  return static_cast<int>(local.tm_gmtoff);
-}
+int TimeZone::offsetAt(TimePoint) const { return offset_; }
 
 namespace {
 

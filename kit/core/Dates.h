@@ -21,7 +21,9 @@ public:
   static TimeZone china() { return fixed(8 * 3600); }
   // A zone at a constant offset east of UTC.
   static TimeZone fixed(int offsetSeconds);
-  // The machine's local zone, daylight saving included (tests use fixed() instead).
+  // The phone's own zone: China time, whatever zone the host machine is set to. Every
+  // date the application formats "of now" without naming a zone takes this one, so that
+  // it agrees with the dates the payment service and the requests carry.
   static TimeZone device();
 
   bool isDevice() const { return device_; }

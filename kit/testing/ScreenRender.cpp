@@ -4,6 +4,7 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
@@ -476,14 +477,47 @@ private:
     const Rect box = f.textRect();
     bool empty = f.text().empty();
     Color color = faded(empty ? kPlaceholderText : f.textColor(), alpha);
-    std::string shown = fitted(f.displayText(), f.font(), box.width());
-    if (!shown.empty()) textLines({shown}, f.font(), color, f.textAlignment(), box, false);
-    if (f.isFirstResponder()) {
-      double w = empty ? 0 : TextMetrics::width(shown, f.font());
-      double x = alignedLineX(f.textAlignment(), box.minX(), box.width(), w) + w + 1;
-      if (empty && f.textAlignment() != TextAlignment::Left) x = alignedLineX(f.textAlignment(), box.minX(), box.width(), 0);
-      double h = f.font().lineHeight();
+    const bool editing = f.isFirstResponder();
+    constexpr double kCursorRoom = 3;  // the cursor after the last character
+    const std::string& text = f.displayText();
+    if (editing && !empty && TextMetrics::width(text, f.font()) + kCursorRoom > box.width()) {
+      // Typed past the field's width: the text scrolls so that its end and the cursor
+      // show at the right edge, and its start goes out at the left, as a phone's field.
+      const std::vector<std::string_view> chars = characters(text);
+      std::size_t from = 0;
+      std::string tail(text);
+      while (from < chars.size() && TextMetrics::width(tail, f.font()) + kCursorRoom > box.width())
+        tail.erase(0, chars[from++].size());
+      const Rect room{box.minX(), box.minY(), std::max(0.0, box.width() - kCursorRoom), box.height()};
+      if (!tail.empty()) textLines({tail}, f.font(), color, TextAlignment::Right, room, false);
+      const double x = room.maxX() + 1;
+      const double h = f.font().lineHeight();
       line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
+    } else {
+      // Not being edited, a field shows its start, cut where it does not fit: character
+      // by character, a number as any text (a label's cut before a number would leave a
+      // field of digits showing nothing but "…").
+      std::string shown = text;
+      if (!empty && TextMetrics::width(text, f.font()) > box.width()) {
+        const std::vector<std::string_view> chars = characters(text);
+        std::string head;
+        for (std::string_view ch : chars) {
+          if (TextMetrics::width(head + std::string(ch) + "…", f.font()) > box.width()) break;
+          head += ch;
+        }
+        shown = head + "…";
+      } else if (empty) {
+        shown = fitted(text, f.font(), box.width());
+      }
+      if (!shown.empty()) textLines({shown}, f.font(), color, f.textAlignment(), box, false);
+      if (editing) {
+        double w = empty ? 0 : TextMetrics::width(shown, f.font());
+        double x = alignedLineX(f.textAlignment(), box.minX(), box.width(), w) + w + 1;
+        if (empty && f.textAlignment() != TextAlignment::Left)
+          x = alignedLineX(f.textAlignment(), box.minX(), box.width(), 0);
+        double h = f.font().lineHeight();
+        line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
+      }
     }
     if (f.isClearButtonShown()) {
       const Rect button = f.clearButtonRect();

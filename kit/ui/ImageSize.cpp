@@ -2,12 +2,16 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/gfx/Artwork.h"
 #include "kit/gfx/ImageCodec.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +66,31 @@ std::optional<Size> naturalImageSize(const ImageRef& ref) {
     if (auto picture = imageFromFile(path->string())) return picture->size();
   }
   return std::nullopt;
+}
+
+std::optional<Size> artworkImageSize(std::string_view name) {
+  if (name.empty() || !Runtime::exists()) return std::nullopt;
+  const std::filesystem::path folder = Runtime::current().bundle().folder() / "artwork";
+  // The catalogue is read once per folder and file time, not at every layout.
+  struct Read {
+    std::filesystem::file_time_type stamp;
+    std::shared_ptr<const Artwork> artwork;
+  };
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, Read> read;
+  std::error_code error;
+  const auto stamp = std::filesystem::last_write_time(folder / "catalogue.json", error);
+  if (error) return std::nullopt;
+  std::shared_ptr<const Artwork> artwork;
+  {
+    std::lock_guard lock(mutex);
+    Read& slot = read[folder];
+    if (!slot.artwork || slot.stamp != stamp) slot = {stamp, std::make_shared<const Artwork>(folder)};
+    artwork = slot.artwork;
+  }
+  const Artwork::Entry* e = artwork->entry(name);
+  if (!e || !(e->canvas.width > 0) || !(e->canvas.height > 0)) return std::nullopt;
+  return e->canvas;
 }
 
 }  // namespace kit

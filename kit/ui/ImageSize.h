@@ -8,9 +8,15 @@
 #include "kit/ui/ImageRef.h"
 
 #include <optional>
+#include <string_view>
 
 namespace kit {
 
 std::optional<Size> naturalImageSize(const ImageRef& ref);
+
+// The size in points the application's artwork gives a picture of that name of its own
+// (its catalogue entry's canvas), for a view laid out at the picture's size; nothing for a
+// name the catalogue does not size or when there is no runtime.
+std::optional<Size> artworkImageSize(std::string_view name);
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Log.h"
+#include "reader/ReaderLog.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
@@ -46,6 +47,8 @@ std::string CSwiper::hexValue(int value) { return hexNumber(static_cast<std::uin
 std::string CSwiper::hexValue(Bytes bytes) { return hexLower(bytes); }
 
 std::string CSwiper::handleDataAfterSwipe(const std::string& replyHex) {
+  // A shorter text has no record in it: cutting 14 characters from it would run past its
+  // start, so it gives no record rather than a broken one.
   if (replyHex.size() < 14) return {};
   const int kind = storedReaderKind();
   std::string record = kind == 2 || kind == 4 ? "FD" : kind == 0 ? "FF" : "FE";
@@ -61,17 +64,17 @@ void CSwiper::showMessageOnMain(const std::string& text) {
 }
 
 void CSwiper::devicePlugged() {
-  trace("onDevicePlugged");
+  kit::logLine("onDevicePlugged");
   if (auto receiver = delegate()) receiver->onDevicePlugged();
 }
 
 void CSwiper::deviceUnPlugged() {
-  trace("onDeviceUnPlugged");
+  kit::logLine("onDeviceUnPlugged");
   kit::Runtime::current().notifications().post(kDeviceUnPluggedNotification, this);
 }
 
 void CSwiper::trace(const std::string& line) const {
-  if (debug_) kit::logError("reader.swiper", line);
+  if (debug_) kit::logError("reader.swiper", maskedReaderLine(line));
 }
 
 }  // namespace reader

@@ -128,8 +128,8 @@ public:
   virtual bool hasKeyboard() const = 0;
   virtual bool hasPrinter() const = 0;
 
-  // Prints the slip lines, then onPrintFinished. The answer: the slip was handed on.
-  virtual bool print(const std::vector<std::string>& lines) { (void)lines; return false; }
+  // Prints the slip lines, then onPrintFinished.
+  virtual void print(const std::vector<std::string>& lines) { (void)lines; }
   // Stops the reader link and any recording.
   virtual void closeDevice() {}
   // Bluetooth: scan, then onBlueToothSearchCompleted.

@@ -196,13 +196,13 @@ void CZidizBlueToothSwiper::getTerminalType() {
 void CZidizBlueToothSwiper::getExtKSN() {
   setTarnWelSwipeMethod(kReadModeKsn);
   requestSent(true);
-  cmManager_->request_GetExtKsn();
+  cmManager_->Request_GetExtKsn();
 }
 
 void CZidizBlueToothSwiper::getKSN() {
   setTarnWelSwipeMethod(kReadModeKsn);
   requestSent(true);
-  cmManager_->request_GetKsn();
+  cmManager_->Request_GetKsn();
 }
 
 void CZidizBlueToothSwiper::getCardNo() {
@@ -211,7 +211,7 @@ void CZidizBlueToothSwiper::getCardNo() {
   if (storedReaderKind() == 12)
     getICCardNoForBluetoothMini();
   else
-    cmManager_->request_GetCardNo(kCardNoSeconds);
+    cmManager_->Request_GetCardNo(kCardNoSeconds);
 }
 
 void CZidizBlueToothSwiper::getICCardNoForBluetoothMini() {
@@ -234,7 +234,7 @@ void CZidizBlueToothSwiper::waitForSwipe(const std::string& orderNo, const std::
     return;
   }
   const std::vector<std::uint8_t> amount(cash.begin(), cash.end());
-  cmManager_->request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, trace, amount, order, kReadSeconds);
+  cmManager_->Request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, trace, amount, order, kReadSeconds);
 }
 
 void CZidizBlueToothSwiper::waitForICSwipe(const std::vector<std::uint8_t>& trace, const std::string& traceText,
@@ -267,7 +267,7 @@ void CZidizBlueToothSwiper::secondIssuance(const std::string& issuerData, const 
     finish([](CSwiperDelegate& d) { d.onError(kErrorIcRefused, kOperationFailed); });
 }
 
-bool CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
+void CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
   printing_ = true;
   requestSent();
   if (cmManager_->rmPrint3(lines, kCopies, kPrintPacketBytes) != 0) {
@@ -275,7 +275,6 @@ bool CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
     printing_ = false;
     finish([](CSwiperDelegate& d) { d.onError(kErrorSlipRefused, kOperationFailed); });
   }
-  return true;
 }
 
 // --- Key and application-identifier load ---------------------------------------------

@@ -50,7 +50,7 @@ public:
   void getKSN() override;
   void getCardNo() override;
   void waitForSwipe(const std::string& orderNo, const std::string& transLogNo, const std::string& cash) override;
-  bool print(const std::vector<std::string>& lines) override;
+  void print(const std::vector<std::string>& lines) override;
   // Silences the adapter; the Bluetooth link and the session stay up.
   void closeDevice() override;
   void searchBlueToothDevices() override;

@@ -19,11 +19,11 @@ constexpr const char* kCommandFailed = "命令失败";
 
 void CZidizBluetoothFSKSwiper::getKSN() {
   identified_ = false;
-  exchange([](CommandSet& c) { return c.request_GetExtKsn(); });
+  exchange([](CommandSet& c) { return c.Request_GetExtKsn(); });
 }
 
 void CZidizBluetoothFSKSwiper::getCardNo() {
-  exchange([](CommandSet& c) { return c.request_GetCardNo(10); });
+  exchange([](CommandSet& c) { return c.Request_GetCardNo(10); });
 }
 
 void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const std::string& transLogNo,
@@ -39,7 +39,7 @@ void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const st
   auto random = traceNumberBytes(readerTraceNumber(transLogNo));
   std::vector<std::uint8_t> cashBytes(amount.begin(), amount.end());
   auto order = orderNumberBytes(orderNo, 16);
-  exchange([&](CommandSet& c) { return c.request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, random, cashBytes, order, 30); });
+  exchange([&](CommandSet& c) { return c.Request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, random, cashBytes, order, 30); });
 }
 
 void CZidizBluetoothFSKSwiper::waitForICSwipe(const std::string& orderNo, const std::string& transLogNo,
@@ -104,7 +104,12 @@ void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status
   }
   if (record->cmd[0] == 0x0B) {
     if (receiver) receiver->onPrintFinished();
+  } else if (record->paramDataLen > 0) {
+    onLoadParam("");
   } else if (record->cmd[0] == 0x09 && record->cmd[1] == 0x22) {
+    // A page the reader refused comes here with no parameter-load data (an answered page
+    // the session reports itself). Taken for a card read, nothing would move the load on
+    // or end it and the screen would wait for good: it moves on as an answered page does.
     onLoadParam("");
   } else if (record->psamnoLen > 0 && mode == kReadModeKsn) {
     extendedKsnAnswered(*record);

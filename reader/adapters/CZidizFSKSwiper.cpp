@@ -9,18 +9,18 @@
 namespace reader {
 
 void CZidizFSKSwiper::getKSN() {
-  exchange([](CommandSet& c) { return c.request_GetExtKsn(); });
+  exchange([](CommandSet& c) { return c.Request_GetExtKsn(); });
 }
 
 void CZidizFSKSwiper::getKSNInBackground() {
   auto s = session();
   if (!s) return;
-  s->commands().request_GetExtKsn();
+  s->commands().Request_GetExtKsn();
   s->StartRec();
 }
 
 void CZidizFSKSwiper::getCardNo() {
-  exchange([](CommandSet& c) { return c.request_GetCardNo(10); });
+  exchange([](CommandSet& c) { return c.Request_GetCardNo(10); });
 }
 
 void CZidizFSKSwiper::waitForSwipe(const std::string& orderNo, const std::string& transLogNo,
@@ -29,7 +29,7 @@ void CZidizFSKSwiper::waitForSwipe(const std::string& orderNo, const std::string
   auto order = orderNumberBytes(orderNo, 16);
   auto random = traceNumberBytes(transLogNo);
   std::vector<std::uint8_t> cashBytes(amount.begin(), amount.end());
-  exchange([&](CommandSet& c) { return c.request_ExtCtrlConOper(1, 1, 1, 1, 31, random, cashBytes, order, 30); });
+  exchange([&](CommandSet& c) { return c.Request_ExtCtrlConOper(1, 1, 1, 1, 31, random, cashBytes, order, 30); });
 }
 
 void CZidizFSKSwiper::showMessage(const std::string& text) {

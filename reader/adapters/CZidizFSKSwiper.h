@@ -15,7 +15,7 @@ public:
   void getKSN() override;
   void getCardNo() override;
   void waitForSwipe(const std::string& orderNo, const std::string& transLogNo, const std::string& cash) override;
-  bool print(const std::vector<std::string>& lines) override { return printSlip(lines); }
+  void print(const std::vector<std::string>& lines) override { (void)printSlip(lines); }
   void getKSNInBackground();
 
   // The text this adapter shows for a reader's non-zero status byte (empty: no text).

@@ -28,7 +28,7 @@ CZidizSwiper::CZidizSwiper(vcom& session) : AudioSwiper(session, 2, 95) {}
 void CZidizSwiper::getKSN() {
   trace("CZidiz get ksn");
   setTarnWelSwipeMethod(kReadModeKsn);
-  exchange([](CommandSet& c) { return c.request_GetKsn(); });
+  exchange([](CommandSet& c) { return c.Request_GetKsn(); });
 }
 
 void CZidizSwiper::getCardNo() {

@@ -23,7 +23,7 @@ public:
   // and closes it (unless another adapter has taken it meanwhile).
   void closeDevice() override;
   // These readers have no printer.
-  bool print(const std::vector<std::string>&) override { return false; }
+  void print(const std::vector<std::string>&) override {}
   void getDeviceKind();
   const std::string& ksn() const { return ksn_; }
 

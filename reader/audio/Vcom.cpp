@@ -1,5 +1,6 @@
 #include "reader/audio/Vcom.h"
 
+#include "reader/ReaderLog.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
@@ -103,9 +104,8 @@ vcom::~vcom() {
   if (itTimer_ && kit::Runtime::exists() && kit::Runtime::current().runLoop().isMainThread()) itTimer_->invalidate();
 }
 
-void vcom::trace(const std::string& line) const {
-  if (zidizLog_ != 0) kit::logLine(line);
-}
+// Masked: the receive lines carry whole replies, card data among them.
+void vcom::trace(const std::string& line) const { readerLog(zidizLog_ != 0, line); }
 
 void vcom::threadStateBeginInterruption() {
   {
@@ -281,7 +281,12 @@ void vcom::setF2F4k(bool on) {
 // --- Commands ----------------------------------------------------------------------
 
 int vcom::playCmd(std::string_view recordHex) {
-  trace("Excute cmd start.\n" + std::string(recordHex));
+  {
+    // The record printed with its head only: its data may be a PIN block, a key or card data.
+    std::string shown(recordHex);
+    for (std::size_t i = 12; i < shown.size(); ++i) shown[i] = '*';
+    trace("Excute cmd start.\n" + shown);
+  }
   if (!micIn()) {
     if (auto* listener = eventListener()) {
       if (modes_.communicationMode != 2) listener->dataArrive(nullptr, kArriveNoReader);
@@ -493,7 +498,11 @@ bool vcom::GetExtKsnRetData(std::array<std::uint8_t, 8>& ksn, std::array<std::ui
 
 std::string vcom::GetKsnRetData() const {
   std::lock_guard lock(mutex_);
-  return hexLower(retdata_);
+  // As long as the last frame of the 1000 bit/s receiver (none since a KSN request:
+  // the empty text), never past the returned data.
+  const std::size_t length =
+      std::min(retdata_.size(), static_cast<std::size_t>(std::max(0, commands_.state().returnedDataLength)));
+  return hexLower(Bytes(retdata_.data(), length));
 }
 
 std::vector<std::uint8_t> vcom::SetNullToRetData() {
@@ -546,6 +555,8 @@ void vcom::fskReply(Bytes frame) {
 }
 
 void vcom::thousandReply(Bytes frame) {
+  // The returned data's length is the last frame of this receiver's (GetKsnRetData).
+  commands_.state().returnedDataLength = static_cast<int>(frame.size());
   replyHeard(frame);
   ByteCursor head(frame);
   head.skip(5);

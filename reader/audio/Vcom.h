@@ -128,7 +128,7 @@ public:
   // From the last reply: the KSN (bytes 9 to 16) and the hardware serial number (bytes
   // 17 to 26). False, and nothing copied, when the reply is too short to hold them.
   bool GetExtKsnRetData(std::array<std::uint8_t, 8>& ksn, std::array<std::uint8_t, 10>& hardNo) const;
-  // The last reply as hexadecimal text.
+  // The last reply as hexadecimal text, as long as the 1000 bit/s receiver's last frame.
   std::string GetKsnRetData() const;
   // Clears the first 25 bytes of the last reply (as many as it has) and returns it.
   std::vector<std::uint8_t> SetNullToRetData();

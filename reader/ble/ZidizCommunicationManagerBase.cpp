@@ -334,9 +334,9 @@ void ZidizCommunicationManagerBase::stopReplyTimer(std::uint64_t command) {
 
 // --- Commands -----------------------------------------------------------------------
 
-int ZidizCommunicationManagerBase::request_GetKsn() { return send(*layout::plain(0x02, 0x00, 4)); }
+int ZidizCommunicationManagerBase::Request_GetKsn() { return send(*layout::plain(0x02, 0x00, 4)); }
 
-int ZidizCommunicationManagerBase::request_Exit() {
+int ZidizCommunicationManagerBase::Request_Exit() {
   int count = ++tCount_;
   // The declared length stays 0x0301 whatever follows: the reader expects this block.
   std::vector<std::uint8_t> block{0x00, 0x09, 0x07, 0x0A, 0x03, 0x01, std::uint8_t(count & 0xFF)};
@@ -346,7 +346,7 @@ int ZidizCommunicationManagerBase::request_Exit() {
   return send(*layout::plain(0x09, 0x07, 0x04));
 }
 
-int ZidizCommunicationManagerBase::request_ReNewTMK2(const std::vector<std::string>& indexes,
+int ZidizCommunicationManagerBase::Request_ReNewTMK2(const std::vector<std::string>& indexes,
                                                      const std::vector<std::string>& keys, int time) {
   if (indexes.size() != keys.size()) {
     log("索引和数据个数不对应！");
@@ -363,7 +363,7 @@ int ZidizCommunicationManagerBase::request_ReNewTMK2(const std::vector<std::stri
   return record ? send(*record) : -1;
 }
 
-int ZidizCommunicationManagerBase::request_ReNewTMK3(Bytes data, int time) {
+int ZidizCommunicationManagerBase::Request_ReNewTMK3(Bytes data, int time) {
   auto record = layout::withData(0x09, 0x37, time, data);
   return record ? send(*record) : -1;
 }
@@ -403,55 +403,55 @@ int ZidizCommunicationManagerBase::stat_EmvSwiper(int mode, int pinKeyIndex, int
   return send(*record);
 }
 
-int ZidizCommunicationManagerBase::request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey) {
-  return sendHex(myHandData_.request_ReNewKey(mode, pinKey, macKey, desKey));
+int ZidizCommunicationManagerBase::Request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey) {
+  return sendHex(myHandData_.Request_ReNewKey(mode, pinKey, macKey, desKey));
 }
-int ZidizCommunicationManagerBase::request_ReNewVT(Bytes vendor, Bytes terid) {
-  return sendHex(myHandData_.request_ReNewVT(vendor, terid));
+int ZidizCommunicationManagerBase::Request_ReNewVT(Bytes vendor, Bytes terid) {
+  return sendHex(myHandData_.Request_ReNewVT(vendor, terid));
 }
-int ZidizCommunicationManagerBase::request_GetDes(int mode, int keyIndex, Bytes random, int time) {
-  return sendHex(myHandData_.request_GetDes(mode, keyIndex, random, time));
+int ZidizCommunicationManagerBase::Request_GetDes(int mode, int keyIndex, Bytes random, int time) {
+  return sendHex(myHandData_.Request_GetDes(mode, keyIndex, random, time));
 }
-int ZidizCommunicationManagerBase::request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData,
+int ZidizCommunicationManagerBase::Request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData,
                                                   int time) {
-  return sendHex(myHandData_.request_GetPin(mode, keyIndex, cash, random, panData, time));
+  return sendHex(myHandData_.Request_GetPin(mode, keyIndex, cash, random, panData, time));
 }
-int ZidizCommunicationManagerBase::request_GetMac(int mode, int keyIndex, Bytes random, Bytes data) {
-  return sendHex(myHandData_.request_GetMac(mode, keyIndex, random, data));
+int ZidizCommunicationManagerBase::Request_GetMac(int mode, int keyIndex, Bytes random, Bytes data) {
+  return sendHex(myHandData_.Request_GetMac(mode, keyIndex, random, data));
 }
-int ZidizCommunicationManagerBase::request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
-  return sendHex(myHandData_.request_GetMac1(mode, keyIndex, random, otherData, data));
+int ZidizCommunicationManagerBase::Request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
+  return sendHex(myHandData_.Request_GetMac1(mode, keyIndex, random, otherData, data));
 }
-int ZidizCommunicationManagerBase::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
-  return sendHex(myHandData_.request_CheckMac(mode, keyIndex, random, data));
+int ZidizCommunicationManagerBase::Request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
+  return sendHex(myHandData_.Request_CheckMac(mode, keyIndex, random, data));
 }
-int ZidizCommunicationManagerBase::request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
-  return sendHex(myHandData_.request_CheckMac2(mode, keyIndex, random, data, mac));
+int ZidizCommunicationManagerBase::Request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  return sendHex(myHandData_.Request_CheckMac2(mode, keyIndex, random, data, mac));
 }
-int ZidizCommunicationManagerBase::request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
-  return sendHex(myHandData_.request_CheckMacEx(mode, keyIndex, random, data, mac));
+int ZidizCommunicationManagerBase::Request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  return sendHex(myHandData_.Request_CheckMacEx(mode, keyIndex, random, data, mac));
 }
 int ZidizCommunicationManagerBase::get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random,
                                                  Bytes title) {
   return sendHex(myHandData_.get_Userinput(mode, timeout, min, max, keyindex, random, title));
 }
-int ZidizCommunicationManagerBase::request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex,
+int ZidizCommunicationManagerBase::Request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex,
                                                           int ctrlMode, Bytes random, Bytes cash, Bytes appendData,
                                                           int time) {
-  auto hex = myHandData_.request_ExtCtrlConOper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash,
+  auto hex = myHandData_.Request_ExtCtrlConOper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash,
                                                 appendData, time);
   // The reply is read by the mode of the request.
   if (!hex.empty()) commands_.state().extCtrlMode = mode & 0xFF;
   return sendHex(hex);
 }
-int ZidizCommunicationManagerBase::request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
-  return sendHex(myHandData_.request_ConOper(mode, random, cash, appendData, time));
+int ZidizCommunicationManagerBase::Request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+  return sendHex(myHandData_.Request_ConOper(mode, random, cash, appendData, time));
 }
-int ZidizCommunicationManagerBase::request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
-  return sendHex(myHandData_.request_ExtConOper(mode, random, cash, appendData, time));
+int ZidizCommunicationManagerBase::Request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+  return sendHex(myHandData_.Request_ExtConOper(mode, random, cash, appendData, time));
 }
-int ZidizCommunicationManagerBase::request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data) {
-  return sendHex(myHandData_.request_DataEnc(keyIndex, timeout, mode, random, data));
+int ZidizCommunicationManagerBase::Request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data) {
+  return sendHex(myHandData_.Request_DataEnc(keyIndex, timeout, mode, random, data));
 }
 int ZidizCommunicationManagerBase::display(std::string_view text, int seconds) {
   return sendHex(myHandData_.display(text, seconds));

@@ -90,32 +90,32 @@ public:
   int ParseResult(Bytes reply, ResultRecord& res);
 
   // Commands built here.
-  int request_GetKsn();
-  int request_GetExtKsn() { return commands_.request_GetExtKsn(); }
-  int request_VT() { return commands_.request_VT(); }
-  int request_BatLevel() { return commands_.request_BatLevel(); }
-  int request_PrtState() { return commands_.request_PrtState(); }
-  int request_ReTrans() { return commands_.request_ReTrans(); }
-  int request_GetRandom(int count) { return commands_.request_GetRandom(count); }
-  int request_GetCardNo(int timeout) { return commands_.request_GetCardNo(timeout); }
-  int request_GetTrackPlaintext(int timeout) { return commands_.request_GetTrackPlaintext(timeout); }
-  int request_GetDateTime() { return commands_.request_GetDateTime(); }
-  int request_FlowNumber() { return commands_.request_FlowNumber(); }
+  int Request_GetKsn();
+  int Request_GetExtKsn() { return commands_.Request_GetExtKsn(); }
+  int Request_VT() { return commands_.Request_VT(); }
+  int Request_BatLevel() { return commands_.Request_BatLevel(); }
+  int Request_PrtState() { return commands_.Request_PrtState(); }
+  int Request_ReTrans() { return commands_.Request_ReTrans(); }
+  int Request_GetRandom(int count) { return commands_.Request_GetRandom(count); }
+  int Request_GetCardNo(int timeout) { return commands_.Request_GetCardNo(timeout); }
+  int Request_GetTrackPlaintext(int timeout) { return commands_.Request_GetTrackPlaintext(timeout); }
+  int Request_GetDateTime() { return commands_.Request_GetDateTime(); }
+  int Request_FlowNumber() { return commands_.Request_FlowNumber(); }
   int getTerminalType() { return commands_.getTerminalType(); }
-  int request_GetDataFromDevice(int index) { return commands_.request_GetDataFromDevice(index); }
-  int request_GetDataFromDevice1(const std::vector<int>& indexes) { return commands_.request_GetDataFromDevice1(indexes); }
+  int Request_GetDataFromDevice(int index) { return commands_.Request_GetDataFromDevice(index); }
+  int Request_GetDataFromDevice1(const std::vector<int>& indexes) { return commands_.Request_GetDataFromDevice1(indexes); }
   // A test block carrying the exit counter, then the exit command.
-  int request_Exit();
-  int request_PrtData(int packet, int totalPackage, int count, Bytes block) {
-    return commands_.request_PrtData(packet, totalPackage, count, block);
+  int Request_Exit();
+  int Request_PrtData(int packet, int totalPackage, int count, Bytes block) {
+    return commands_.Request_PrtData(packet, totalPackage, count, block);
   }
-  int request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout) {
-    return commands_.request_ThroughOrders(mode, ordersIndex, ordersData, timeout);
+  int Request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout) {
+    return commands_.Request_ThroughOrders(mode, ordersIndex, ordersData, timeout);
   }
-  int request_SetDateTime(Bytes dateTime, int timeout) { return commands_.request_SetDateTime(dateTime, timeout); }
-  int request_SaveDataToDevice(Bytes data, int timeout) { return commands_.request_SaveDataToDevice(data, timeout); }
+  int Request_SetDateTime(Bytes dateTime, int timeout) { return commands_.Request_SetDateTime(dateTime, timeout); }
+  int Request_SaveDataToDevice(Bytes data, int timeout) { return commands_.Request_SaveDataToDevice(data, timeout); }
   int saveData(Bytes data, int timeout) { return commands_.saveData(data, timeout); }
-  int request_ReNewTMK(Bytes key, int time) { return commands_.request_ReNewTMK(key, time); }
+  int Request_ReNewTMK(Bytes key, int time) { return commands_.Request_ReNewTMK(key, time); }
   int transPinEnc(Bytes pin, Bytes random, int timeout) { return commands_.transPinEnc(pin, random, timeout); }
   int updateTerminalParameters(int type, int pageNum, Bytes data, int time) {
     return commands_.updateTerminalParameters(type, pageNum, data, time);
@@ -125,8 +125,8 @@ public:
   }
   // Several terminal master keys: indexes (decimal texts) and keys (hexadecimal texts)
   // pair up; lists of different lengths, or a text that is no key, send nothing (-1).
-  int request_ReNewTMK2(const std::vector<std::string>& indexes, const std::vector<std::string>& keys, int time);
-  int request_ReNewTMK3(Bytes data, int time);
+  int Request_ReNewTMK2(const std::vector<std::string>& indexes, const std::vector<std::string>& keys, int time);
+  int Request_ReNewTMK3(Bytes data, int time);
   // ctrlMode is four bytes. The date and time come from info's dateTimeString when the
   // fourth control byte is 2 or 4 and the string is there, else from the clock.
   int stat_EmvSwiper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, Bytes ctrlMode, Bytes random,
@@ -136,21 +136,21 @@ public:
                      Bytes titlePwd, Bytes random, Bytes cash, Bytes appendData, int time, const Transactioninfo& info);
 
   // Commands built by HandleData.
-  int request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
-  int request_ReNewVT(Bytes vendor, Bytes terid);
-  int request_GetDes(int mode, int keyIndex, Bytes random, int time);
-  int request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
-  int request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
-  int request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
-  int request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
-  int request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
-  int request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  int Request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
+  int Request_ReNewVT(Bytes vendor, Bytes terid);
+  int Request_GetDes(int mode, int keyIndex, Bytes random, int time);
+  int Request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
+  int Request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
+  int Request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
+  int Request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
+  int Request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  int Request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
   int get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random, Bytes title);
-  int request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode, Bytes random,
+  int Request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode, Bytes random,
                              Bytes cash, Bytes appendData, int time);
-  int request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
-  int request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
-  int request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
+  int Request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  int Request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  int Request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
   int display(std::string_view text, int seconds);
 
   // Printing: the slip lines packed for the printer, the later packets sent as the

@@ -204,7 +204,10 @@ int ZidizCommunicationManagerBase::cardRead(Bytes reply, std::uint8_t status, Re
     case kReplyWaitingForCard: return kParseWaitingForCard;
     case kReplyIcWaiting: return kParseReported;
     case kReplyUnknownSubCode: return modeTwo ? kParseUnknownSubCode : kParseDone;
-    default: return kParseDone;  // 86, 87, 81 and the rest: the record says what happened
+    case kReplyIcFailed:
+      if (modeTwo) log("ic卡操作失败");
+      return kParseDone;  // the record says what happened
+    default: return kParseDone;  // 87, 81 and the rest: the record says what happened
   }
 }
 

@@ -1,5 +1,7 @@
 #include "reader/commands/CommandSet.h"
 
+#include "reader/ReaderLog.h"
+
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
@@ -25,19 +27,25 @@ CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {
   if (kit::Runtime::exists()) caKeys_ = builtInCaPublicKeys(kit::Runtime::current().bundle());
 }
 
-void CommandSet::trace(const std::string& line) const {
-  if (debug_) kit::logLine(line);
-}
+// Masked: the builders' lines carry whole records, with card data, PIN blocks and keys.
+void CommandSet::trace(const std::string& line) const { readerLog(debug_, line); }
 
 int CommandSet::send(const layout::Record& record, bool ksnRequest) {
   if (!record) return -1;
   // A KSN request's time-out is told as the reader's silence; once another command is
   // in flight, its own time-out is told as its own.
   state_.pendingKsn = ksnRequest;
+  if (debug_) {
+    // The record's text with its head (codes, time-out and data length) and its data
+    // masked: the data of a PIN, MAC, key or card command is a card secret.
+    std::string text = record->hexText();
+    for (std::size_t i = 12; i < text.size(); ++i) text[i] = '*';
+    trace(text);
+  }
   return sink_.send(*record);
 }
 
-int CommandSet::request_GetKsn() {
+int CommandSet::Request_GetKsn() {
   state_.startOver();
   return send(layout::plain(0x02, 0x00, 3), true);
 }
@@ -47,55 +55,55 @@ int CommandSet::f2f_getksn() {
   return send(layout::plain(0x02, 0x00, 0));
 }
 
-int CommandSet::request_GetExtKsn() {
+int CommandSet::Request_GetExtKsn() {
   state_.startOver();
   return send(layout::plain(0x02, 0x80, 4));
 }
-int CommandSet::request_GetRandom(int count) { return send(layout::byteList(0x02, 0x02, 4, {count})); }
-int CommandSet::request_VT() { return send(layout::plain(0x02, 0x12, 4)); }
-int CommandSet::request_InitApp() { return send(layout::plain(0x02, 0x21, 8)); }
-int CommandSet::request_GetCardNo(int timeout) { return send(layout::plain(0x03, 0x00, timeout)); }
+int CommandSet::Request_GetRandom(int count) { return send(layout::byteList(0x02, 0x02, 4, {count})); }
+int CommandSet::Request_VT() { return send(layout::plain(0x02, 0x12, 4)); }
+int CommandSet::Request_InitApp() { return send(layout::plain(0x02, 0x21, 8)); }
+int CommandSet::Request_GetCardNo(int timeout) { return send(layout::plain(0x03, 0x00, timeout)); }
 int CommandSet::request_cardNo() { return send(layout::plain(0x03, 0x00, 64)); }
-int CommandSet::request_GetTrackPlaintext(int timeout) { return send(layout::plain(0x03, 0x01, timeout)); }
+int CommandSet::Request_GetTrackPlaintext(int timeout) { return send(layout::plain(0x03, 0x01, timeout)); }
 int CommandSet::request_TrackExpress() { return send(layout::plain(0x03, 0x01, 4)); }
-int CommandSet::request_Exit() { return send(layout::plain(0x09, 0x07, 4)); }
-int CommandSet::request_BatLevel() { return send(layout::plain(0x09, 0x08, 4)); }
-int CommandSet::request_ReTrans() { return send(layout::plain(0x09, 0x09, 4)); }
+int CommandSet::Request_Exit() { return send(layout::plain(0x09, 0x07, 4)); }
+int CommandSet::Request_BatLevel() { return send(layout::plain(0x09, 0x08, 4)); }
+int CommandSet::Request_ReTrans() { return send(layout::plain(0x09, 0x09, 4)); }
 int CommandSet::getTerminalType() { return send(layout::plain(0x09, 0x1B, 3)); }
-int CommandSet::request_GetDateTime() { return send(layout::plain(0x09, 0x32, 5)); }
-int CommandSet::request_GetDataFromDevice(int index) { return send(layout::byteList(0x09, 0x34, 16, {index})); }
-int CommandSet::request_GetDataFromDevice1(const std::vector<int>& indexes) {
+int CommandSet::Request_GetDateTime() { return send(layout::plain(0x09, 0x32, 5)); }
+int CommandSet::Request_GetDataFromDevice(int index) { return send(layout::byteList(0x09, 0x34, 16, {index})); }
+int CommandSet::Request_GetDataFromDevice1(const std::vector<int>& indexes) {
   return send(layout::byteList(0x09, 0x34, 16, indexes));
 }
-int CommandSet::request_FlowNumber() { return send(layout::plain(0x09, 0x35, 5)); }
-int CommandSet::request_PrtState() { return send(layout::plain(0x0B, 0x00, 4)); }
+int CommandSet::Request_FlowNumber() { return send(layout::plain(0x09, 0x35, 5)); }
+int CommandSet::Request_PrtState() { return send(layout::plain(0x0B, 0x00, 4)); }
 
 int CommandSet::display(std::string_view text, int seconds) { return send(layout::display(text, seconds)); }
 
-int CommandSet::request_GetDes(int mode, int keyIndex, Bytes random, int time) {
+int CommandSet::Request_GetDes(int mode, int keyIndex, Bytes random, int time) {
   return send(layout::getDes(mode, keyIndex, random, time));
 }
 
-int CommandSet::request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time) {
+int CommandSet::Request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time) {
   return send(layout::getPin(mode, keyIndex, cash, random, panData, time));
 }
 
-int CommandSet::request_GetMac(int mode, int keyIndex, Bytes random, Bytes data) {
+int CommandSet::Request_GetMac(int mode, int keyIndex, Bytes random, Bytes data) {
   state_.expectedMac = {};
   return send(layout::getMac(mode, keyIndex, random, data));
 }
 
-int CommandSet::request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
+int CommandSet::Request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
   state_.expectedMac = {};
   return send(layout::getMac1(mode, keyIndex, random, otherData, data, 6));
 }
 
-int CommandSet::request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
+int CommandSet::Request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
   state_.expectedMac = {};
   return send(layout::getMac2(raw, mode, keyIndex, random, otherData, data));
 }
 
-int CommandSet::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
+int CommandSet::Request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
   layout::ExpectedMac expected;
   auto record = layout::checkMac(mode, keyIndex, random, data, expected);
   // The answer is checked against this command's MAC, or against none when its data
@@ -105,12 +113,12 @@ int CommandSet::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes dat
   return send(record);
 }
 
-int CommandSet::request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+int CommandSet::Request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
   state_.expectedMac = {};
   return send(layout::checkMac2(mode, keyIndex, random, data, mac));
 }
 
-int CommandSet::request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+int CommandSet::Request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
   state_.expectedMac = {};
   return send(layout::checkMacEx(mode, keyIndex, random, data, mac));
 }
@@ -119,7 +127,7 @@ int CommandSet::get_Userinput(int mode, int timeout, int min, int max, int keyin
   return send(layout::userInput(mode, timeout, min, max, keyindex, random, title));
 }
 
-int CommandSet::request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
+int CommandSet::Request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
                                        Bytes random, Bytes cash, Bytes appendData, int time) {
   auto record = layout::extCtrlConOper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash,
                                        appendData, time);
@@ -127,11 +135,11 @@ int CommandSet::request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyInde
   return send(record);
 }
 
-int CommandSet::request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+int CommandSet::Request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
   return send(layout::conOper(0x08, mode, random, cash, appendData, time));
 }
 
-int CommandSet::request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+int CommandSet::Request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
   return send(layout::conOper(0x88, mode, random, cash, appendData, time));
 }
 
@@ -174,25 +182,25 @@ int CommandSet::transPinEnc(Bytes pin, Bytes random, int timeout) {
   return send(layout::transPinEnc(pin, random, timeout));
 }
 
-int CommandSet::request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data) {
+int CommandSet::Request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data) {
   return send(layout::dataEnc(keyIndex, timeout, mode, random, data));
 }
 
-int CommandSet::request_DESEnc(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
+int CommandSet::Request_DESEnc(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
   return send(layout::desCipher(0x04, mode, pinIndex, random, data, timeout));
 }
 
-int CommandSet::request_DESDec(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
+int CommandSet::Request_DESDec(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
   return send(layout::desCipher(0x22, mode, pinIndex, random, data, timeout));
 }
 
-int CommandSet::request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey) {
+int CommandSet::Request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey) {
   return send(layout::reNewKey(mode, pinKey, macKey, desKey));
 }
 
-int CommandSet::request_ReNewVT(Bytes vendor, Bytes terid) { return send(layout::reNewVT(vendor, terid)); }
+int CommandSet::Request_ReNewVT(Bytes vendor, Bytes terid) { return send(layout::reNewVT(vendor, terid)); }
 
-int CommandSet::request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout) {
+int CommandSet::Request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout) {
   return send(layout::throughOrders(mode, ordersIndex, ordersData, timeout));
 }
 
@@ -204,19 +212,19 @@ int CommandSet::secondIssuance(Bytes responseCode, Bytes issuerData, int time) {
   return send(layout::secondIssuance(responseCode, issuerData, time));
 }
 
-int CommandSet::request_ReNewTMK(Bytes key, int time) { return send(layout::reNewTMK(key, time)); }
+int CommandSet::Request_ReNewTMK(Bytes key, int time) { return send(layout::reNewTMK(key, time)); }
 
-int CommandSet::request_SetDateTime(Bytes dateTime, int timeout) {
+int CommandSet::Request_SetDateTime(Bytes dateTime, int timeout) {
   return send(layout::withData(0x09, 0x31, timeout, dateTime));
 }
 
-int CommandSet::request_SaveDataToDevice(Bytes data, int timeout) {
+int CommandSet::Request_SaveDataToDevice(Bytes data, int timeout) {
   return send(layout::withData(0x09, 0x33, timeout, data));
 }
 
 int CommandSet::saveData(Bytes data, int timeout) { return send(layout::withData(0x09, 0x36, timeout, data)); }
 
-int CommandSet::request_PrtData(int packet, int totalPackage, int count, Bytes block) {
+int CommandSet::Request_PrtData(int packet, int totalPackage, int count, Bytes block) {
   return send(layout::prtData(packet, totalPackage, count, block));
 }
 
@@ -251,7 +259,7 @@ int CommandSet::rmPrint2(const std::vector<std::string>& lines, int copies) {
   }
   state_.printPackets = std::move(packets);
   int total = static_cast<int>(state_.printPackets.size());
-  return request_PrtData(1, total, copies, state_.printPackets.front());
+  return Request_PrtData(1, total, copies, state_.printPackets.front());
 }
 
 int CommandSet::rmPrint3(const std::vector<std::string>& lines, int copies, int /*pakLen*/) {

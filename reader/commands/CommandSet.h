@@ -78,45 +78,45 @@ public:
   // The CA public keys that publickeyRepair loads: page 0 first, then page 1.
   void setCaPublicKeys(std::vector<CaPublicKey> keys) { caKeys_ = std::move(keys); }
 
-  // Commands without variable data. The KSN requests (request_GetKsn, f2f_getksn,
-  // request_GetExtKsn) are the questions with which a reader is identified: each starts
+  // Commands without variable data. The KSN requests (Request_GetKsn, f2f_getksn,
+  // Request_GetExtKsn) are the questions with which a reader is identified: each starts
   // the command state over.
-  int request_GetKsn();
+  int Request_GetKsn();
   int f2f_getksn();
-  int request_GetExtKsn();
-  int request_GetRandom(int count);
-  int request_VT();
-  int request_InitApp();
-  int request_GetCardNo(int timeout);
+  int Request_GetExtKsn();
+  int Request_GetRandom(int count);
+  int Request_VT();
+  int Request_InitApp();
+  int Request_GetCardNo(int timeout);
   int request_cardNo();
-  int request_GetTrackPlaintext(int timeout);
+  int Request_GetTrackPlaintext(int timeout);
   int request_TrackExpress();
-  int request_Exit();
-  int request_BatLevel();
-  int request_ReTrans();
+  int Request_Exit();
+  int Request_BatLevel();
+  int Request_ReTrans();
   int getTerminalType();
-  int request_GetDateTime();
-  int request_GetDataFromDevice(int index);
-  int request_GetDataFromDevice1(const std::vector<int>& indexes);
-  int request_FlowNumber();
-  int request_PrtState();
+  int Request_GetDateTime();
+  int Request_GetDataFromDevice(int index);
+  int Request_GetDataFromDevice1(const std::vector<int>& indexes);
+  int Request_FlowNumber();
+  int Request_PrtState();
 
   // Commands with variable data.
   int display(std::string_view text, int seconds);
-  int request_GetDes(int mode, int keyIndex, Bytes random, int time);
-  int request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
-  int request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
+  int Request_GetDes(int mode, int keyIndex, Bytes random, int time);
+  int Request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
+  int Request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
   // keyIndex -1 leaves the key byte out.
-  int request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
-  int request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
-  int request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
-  int request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
-  int request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  int Request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
+  int Request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
+  int Request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
+  int Request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  int Request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
   int get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random, Bytes title);
-  int request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
+  int Request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
                              Bytes random, Bytes cash, Bytes appendData, int time);
-  int request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
-  int request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  int Request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  int Request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
   int startDetector(int mode, Bytes random, Bytes data, int time);
   int f2f_getMiWenCiKa(int mode, int timeout, Bytes rand, Bytes fjData);
   // ctrlMode is four bytes. The date and time come from info's dateTimeString when bit
@@ -124,23 +124,23 @@ public:
   int stat_EmvSwiper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, Bytes ctrlMode, Bytes random,
                      Bytes cash, Bytes appendData, int time, const Transactioninfo& info);
   int transPinEnc(Bytes pin, Bytes random, int timeout);
-  int request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
-  int request_DESEnc(int mode, int pinIndex, Bytes random, Bytes data, int timeout);
-  int request_DESDec(int mode, int pinIndex, Bytes random, Bytes data, int timeout);
+  int Request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
+  int Request_DESEnc(int mode, int pinIndex, Bytes random, Bytes data, int timeout);
+  int Request_DESDec(int mode, int pinIndex, Bytes random, Bytes data, int timeout);
   // An empty key is not given.
-  int request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
-  int request_ReNewVT(Bytes vendor, Bytes terid);
-  int request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout);
+  int Request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
+  int Request_ReNewVT(Bytes vendor, Bytes terid);
+  int Request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout);
   // type 0: chip-card CA public keys; 1: application parameters.
   int updateTerminalParameters(int type, int pageNum, Bytes data, int time);
   // responseCode is two bytes.
   int secondIssuance(Bytes responseCode, Bytes issuerData, int time);
-  int request_ReNewTMK(Bytes key, int time);
-  int request_SetDateTime(Bytes dateTime, int timeout);
-  int request_SaveDataToDevice(Bytes data, int timeout);
+  int Request_ReNewTMK(Bytes key, int time);
+  int Request_SetDateTime(Bytes dateTime, int timeout);
+  int Request_SaveDataToDevice(Bytes data, int timeout);
   int saveData(Bytes data, int timeout);
   // packet and totalPackage are 1 to 15.
-  int request_PrtData(int packet, int totalPackage, int count, Bytes block);
+  int Request_PrtData(int packet, int totalPackage, int count, Bytes block);
 
   // Packs slip lines for the printer and sends the first packet; the reply parser sends
   // the rest as the reader asks for them. Each line is a two-digit line code followed by

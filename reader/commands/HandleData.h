@@ -14,22 +14,22 @@ namespace reader {
 
 class HandleData final {
 public:
-  std::string request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
-  std::string request_ReNewVT(Bytes vendor, Bytes terid);
-  std::string request_GetDes(int mode, int keyIndex, Bytes random, int time);
-  std::string request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
-  std::string request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
-  std::string request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
-  std::string request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
-  std::string request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
-  std::string request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  std::string Request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
+  std::string Request_ReNewVT(Bytes vendor, Bytes terid);
+  std::string Request_GetDes(int mode, int keyIndex, Bytes random, int time);
+  std::string Request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
+  std::string Request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
+  std::string Request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
+  std::string Request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
+  std::string Request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  std::string Request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
   std::string get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random, Bytes title);
-  std::string request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
+  std::string Request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
                                      Bytes random, Bytes cash, Bytes appendData, int time);
-  std::string request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
-  std::string request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
-  std::string request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
-  std::string request_PrtData(int packet, int totalPackage, int count, Bytes block);
+  std::string Request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  std::string Request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  std::string Request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
+  std::string Request_PrtData(int packet, int totalPackage, int count, Bytes block);
   std::string display(std::string_view text, int seconds);
 
   // The reply's data into pin; see reader/replies/ReplyHelpers.h.

@@ -1,24 +1,17 @@
 #include "reader/commands/Transactioninfo.h"
 
+#include "kit/core/Dates.h"
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 
 namespace reader {
 
 std::string localDateTimeDigits() {
   auto now = kit::Runtime::exists() ? kit::Runtime::current().now()
                                     : std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return digits;
+  return kit::formatDate(now, "yyyyMMddHHmmss", kit::TimeZone::device());
 }
 
 Transactioninfo::Transactioninfo() { inits(); }
@@ -45,6 +38,10 @@ void Transactioninfo::setTransactionNum(const std::string& digits) {
 
 void Transactioninfo::setDateTimeString(const std::string& text) { dateTimeString_ = text; }
 
+// The prefix is the joined objects' byte count, by the rule: with the defaults the date
+// object is 6 bytes (its four-digit year), the time 6, the type 3 and the currency 5, so
+// twenty bytes and the prefix "14". The rule is followed over a count of seventeen bytes
+// ("11"), which holds only for a date object of a two-digit year.
 std::string Transactioninfo::getString() const {
   std::string joined = date_ + time_ + type_ + currencyCode_;
   return hexNumber(joined.size() / 2) + joined;

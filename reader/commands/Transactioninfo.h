@@ -40,8 +40,9 @@ private:
   std::string dateTimeString_;
 };
 
-// The current local date and time as 14 digits, yyyyMMddHHmmss: the kit's clock when a
-// runtime exists (virtual in tests), the system clock otherwise.
+// The current date and time on the phone's own zone (kit::TimeZone::device(), China time,
+// whatever the host's zone) as 14 digits, yyyyMMddHHmmss: the kit's clock when a runtime
+// exists (virtual in tests), the system clock otherwise.
 std::string localDateTimeDigits();
 
 }  // namespace reader

@@ -16,6 +16,7 @@ std::string expiryText(const ResultRecord& res) { return asText(valid(res.cardda
 }  // namespace
 
 int ReplyParser::swipeCardRead(const Reply& r, ResultRecord& res) {
+  log("vu刷卡返回");
   switch (r.status) {
     case kReplyOk: break;
     case kReplyWaitingForCard: return kParseWaitingForCard;
@@ -23,6 +24,7 @@ int ReplyParser::swipeCardRead(const Reply& r, ResultRecord& res) {
     case kReplyUnknownSubCode: stopRecording(); return kParseUnknownSubCode;
     default: return kParseDone;
   }
+  log("刷卡成功");
   // The first control byte of the read asked for: none when a swipe command asked
   // (it carries none), a chip-card read's when that read's answer comes as a swipe's.
   const std::uint8_t control = commands_.state().emvCtrlMode[0];
@@ -77,7 +79,7 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
     case kReplyOk: break;
     case kReplyWaitingForCard: return kParseWaitingForCard;
     case kReplyIcWaiting: calldelegateUser(); return kParseReported;
-    case kReplyIcFailed: return kParseIcFailed;
+    case kReplyIcFailed: log("ic卡操作失败"); return kParseIcFailed;
     case kReplyTrackUnreadable: return kParseTrackUnreadable;
     case kReplyUnknownSubCode: stopRecording(); return kParseUnknownSubCode;
     default: return kParseDone;
@@ -112,6 +114,8 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
   }
   in.put(res.cdmw, res.cdmwLen, cdmw);
   in.put(res.rand, res.randLen, rand);
+  if (!cdmw.empty()) logField("cdmw = ", cdmw);
+  if (!(flagsA & 0x10)) logField("rand = ", rand);
   if (flagsA & 0x80) {
     res.track1Length = c.u8();
     res.track2Length = c.u8();
@@ -122,23 +126,33 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
     res.track2Length = c.u8();
     res.track3Length = c.u8();
   }
-  in.put(res.carddate, res.carddateLen, c.take(4));
+  // Each field is logged as it is read.
+  auto take = [&](std::string_view label, auto& field, auto& length, Bytes value) {
+    in.put(field, length, value);
+    logField(label, value);
+  };
+  take("carddate = ", res.carddate, res.carddateLen, c.take(4));
   if (flagsC & 0x40) {
     c.skip(1);
-    in.put(res.cardEncryption, res.cardEncryptionLen, c.lv());
+    take("cardEncryption=", res.cardEncryption, res.cardEncryptionLen, c.lv());
+    take("cardPlaintext=", res.cardPlaintext, res.cardPlaintextLen, c.lv());
+  } else {
+    take("cardPlaintext = ", res.cardPlaintext, res.cardPlaintextLen, c.lv());
   }
-  in.put(res.cardPlaintext, res.cardPlaintextLen, c.lv());
-  if (!(flagsA & 0x20)) in.put(res.pan, res.panLen, c.take(8));
+  if (!(flagsA & 0x20)) take("pan = ", res.pan, res.panLen, c.take(8));
   res.cardType[0] = cardType;
   res.cardTypeLen = 1;
+  logField("cardType = ", Bytes(&cardType, 1));
   if (cardType == 0x01) {
     c.skip(1);
-    in.put(res.xulieData, res.xulieDataLen, c.take(1));
-    in.put(res.cvmData, res.cvmDataLen, c.take(3));
-    in.put(res.data55, res.data55Len, c.take(c.u16be()));
+    take("xulieData = ", res.xulieData, res.xulieDataLen, c.take(1));
+    take("cvmData = ", res.cvmData, res.cvmDataLen, c.take(3));
+    take("data55 = ", res.data55, res.data55Len, c.take(c.u16be()));
+  } else {
+    logField("xulieData = ", {});
   }
-  in.put(res.ksn, res.ksnLen, c.lv());
-  if (flagsA & 0x02) in.put(res.mac, res.macLen, c.take(8));
+  if (Bytes ksn = c.lv(); !ksn.empty()) take("ksn = ", res.ksn, res.ksnLen, ksn);
+  if (flagsA & 0x02) take("mac = ", res.mac, res.macLen, c.take(8));
   if (!in.ok()) return kParseMalformed;
 
   CardDataList list{
@@ -185,8 +199,13 @@ int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
   const std::uint8_t cardType = c.u8();
   res.cardType[0] = cardType;
   res.cardTypeLen = 1;
-  if (recordedMode == 2 || recordedMode == 3) in.put(res.cardno, res.cardnoLen, c.lv());
-  if (flagsB & 0x08) in.put(res.cardPlaintext, res.cardPlaintextLen, c.lv());
+  // Each field is logged as it is read.
+  auto take = [&](std::string_view label, auto& field, auto& length, Bytes value) {
+    in.put(field, length, value);
+    logField(label, value);
+  };
+  if (recordedMode == 2 || recordedMode == 3) take("cardno=", res.cardno, res.cardnoLen, c.lv());
+  if (flagsB & 0x08) take("cardPlaintext=", res.cardPlaintext, res.cardPlaintextLen, c.lv());
   // The track block holds the track data, then the PAN and the expiry date if present.
   const std::size_t blockLength = c.u8();
   const std::size_t dateLength = (flagsC & 0x04) ? 4 : 0;
@@ -194,24 +213,24 @@ int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
   if (blockLength < dateLength + panLength) in.refuse();
   Bytes track = c.take(blockLength >= dateLength + panLength ? blockLength - dateLength - panLength : 0);
   if (flagsA & 0x10)
-    in.put(res.trackPlaintext, res.trackPlaintextLen, track);
+    take("trackPlaintext=", res.trackPlaintext, res.trackPlaintextLen, track);
   else
-    in.put(res.trackEncryption, res.trackEncryptionLen, track);
-  if (panLength) in.put(res.pan, res.panLen, c.take(panLength));
-  if (dateLength) in.put(res.carddate, res.carddateLen, c.take(dateLength));
-  if (recordedMode == 1) in.put(res.pinEncryption, res.pinEncryptionLen, c.lv());
+    take("trackEncryption=", res.trackEncryption, res.trackEncryptionLen, track);
+  if (panLength) take("pan=", res.pan, res.panLen, c.take(panLength));
+  if (dateLength) take("carddate=", res.carddate, res.carddateLen, c.take(dateLength));
+  if (recordedMode == 1) take("pin=", res.pinEncryption, res.pinEncryptionLen, c.lv());
   if (cardType == 0x01) {
     c.skip(2);  // the sequence number's tag
-    in.put(res.xulieData, res.xulieDataLen, c.lv());
-    in.put(res.cvmData, res.cvmDataLen, c.take(3));
-    in.put(res.data55, res.data55Len, c.take(c.u16be()));
+    take("xulieData=", res.xulieData, res.xulieDataLen, c.lv());
+    take("cvmData=", res.cvmData, res.cvmDataLen, c.take(3));
+    take("data55=", res.data55, res.data55Len, c.take(c.u16be()));
   }
-  if (flagsB & 0x10) in.put(res.psamno, res.psamnoLen, c.lv());
-  if (flagsB & 0x20) in.put(res.hardSerialNo, res.hardSerialNoLen, c.lv());
+  if (flagsB & 0x10) take("psamno=", res.psamno, res.psamnoLen, c.lv());
+  if (flagsB & 0x20) take("hardSerialNo=", res.hardSerialNo, res.hardSerialNoLen, c.lv());
   // One byte precedes the MAC's place, with or without a MAC. A reply without a MAC
   // that ends just before that byte is whole all the same: nothing is read from it.
   if (c.remaining() > 0 || (flagsA & 0x02)) c.skip(1);
-  if (flagsA & 0x02) in.put(res.mac, res.macLen, c.take(8));
+  if (flagsA & 0x02) take("mac=", res.mac, res.macLen, c.take(8));
   return in.ok() ? kParseDone : kParseMalformed;
 }
 

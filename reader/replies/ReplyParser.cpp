@@ -5,13 +5,25 @@
 #include "kit/core/Files.h"
 #include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
+#include "reader/ReaderLog.h"
 #include "reader/ReaderResult.h"
 #include "reader/audio/CSwiperStateChangedListener.h"
 #include "reader/replies/ReplyFields.h"
 
+#include <chrono>
+#include <thread>
+
 namespace reader {
 
 ReplyParser::ReplyParser(CommandSet& commands, const LinkModes& modes) : commands_(commands), modes_(modes) {}
+
+void ReplyParser::log(const std::string& line) const { readerLog(commands_.debug(), line); }
+
+void ReplyParser::logField(std::string_view label, Bytes value) const {
+  if (commands_.debug()) log(fieldLine(label, value));
+}
+
+std::string ReplyParser::logValue(std::string_view label, Bytes value) const { return valueText(label, value); }
 
 int ReplyParser::parseResult(Bytes reply, ResultRecord& res) {
   std::optional<ReplyFrame> r = readReplyFrame(reply, res);
@@ -37,6 +49,8 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
       in.put(res.ksn, res.ksnLen, in.cursor.take(8));
       in.put(res.hardSerialNo, res.hardSerialNoLen, in.cursor.take(10));
       if (!in.ok()) return kParseMalformed;
+      log("KSN=" + logValue("KSN", valid(res.ksn, res.ksnLen)));
+      log("hardSerialNo=" + logValue("hardSerialNo", valid(res.hardSerialNo, res.hardSerialNoLen)));
       stopRecording();
     }
     return kParseDone;
@@ -74,6 +88,7 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
   if (code(0x03, 0x01)) return bare ? kParseDone : trackPlaintext(r, res);
   if (code(0x02, 0x87)) {
     in.put(res.input, res.inputLen, r.data);
+    log("input=" + logValue("input", r.data));
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x02, 0x07)) {
@@ -81,6 +96,8 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
     if (r.data.size() < 8) return kParseMalformed;
     in.put(res.trackEncryption, res.trackEncryptionLen, r.data.first(r.data.size() - 8));
     in.put(res.pan, res.panLen, r.data.last(8));
+    log("track encryption=" + logValue("track", r.data.first(r.data.size() - 8)));
+    log("pan=" + logValue("pan", r.data.last(8)));
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x0D, 0x00)) return kParseDone;
@@ -96,6 +113,7 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
     if (!ok) return kParseDone;
     in.put(res.enPin, res.enPinLen, r.data);
     if (!in.ok()) return kParseMalformed;
+    log("enPin == " + logValue("enPin", r.data));
     calledTranPinComplete(hexLower(r.data));
     stopRecording();
     return kParseReported;
@@ -104,10 +122,13 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
     if (bare) return kParseDone;
     in.put(res.psamno, res.psamnoLen, in.cursor.take(8));
     in.put(res.hardSerialNo, res.hardSerialNoLen, in.cursor.take(10));
+    log("psamno=" + logValue("psamno", valid(res.psamno, res.psamnoLen)));
+    log("hardSerialNo=" + logValue("hardSerialNo", valid(res.hardSerialNo, res.hardSerialNoLen)));
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x02, 0x05)) {
     in.put(res.pinEncryption, res.pinEncryptionLen, r.data);
+    log("pin encryption=" + logValue("pin", r.data));
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x02, 0x93)) return controlOperation(r, res);
@@ -119,21 +140,27 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
     in.put(res.throughData, throughDataLen, in.cursor.take(in.cursor.remaining()));
     return in.ok() ? kParseDone : kParseMalformed;
   }
+  if (code(0x09, 0x31)) log(ok ? "设置设备日期时间成功" : "设置设备日期时间失败");
+  if (code(0x09, 0x33)) log(ok ? "保存参数数据成功" : "保存参数数据失败");
   if (code(0x0B, 0x02) || code(0x09, 0x31) || code(0x09, 0x33)) return kParseDone;
   if (code(0x09, 0x32)) {
+    if (ok) log("读取设备日期时间成功");
     if (ok) in.put(res.dateTime, res.dateTimeLen, r.data);
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x09, 0x34)) {
+    if (ok) log("获取设备保存参数成功!");
     if (ok) in.put(res.savedData, res.savedDataLen, r.data);
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x09, 0x35)) {
+    if (ok) log("获取自增流水号成功!");
     if (ok) in.put(res.flowNumber, res.flowNumberLen, r.data);
     return in.ok() ? kParseDone : kParseMalformed;
   }
   if (code(0x09, 0x36)) {
     if (!ok) return kParseDone;
+    log("获取存储的数据！");
     // Eight bytes of header precede the stored data.
     in.cursor.skip(8);
     in.put(res.storedData, res.storedDataLen, in.cursor.take(in.cursor.remaining()));
@@ -150,6 +177,7 @@ int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
 }
 
 int ReplyParser::identification(const Reply& r, ResultRecord& res) {
+  log("vu");
   if (r.status != kReplyOk) return kParseDone;
   // The KSN, then a 7-byte version.
   if (r.data.size() < 7) return kParseMalformed;
@@ -159,6 +187,8 @@ int ReplyParser::identification(const Reply& r, ResultRecord& res) {
   in.put(res.ksn, res.ksnLen, ksn);
   in.put(res.ver, res.verLen, version);
   if (!in.ok()) return kParseMalformed;
+  log("\n KSN=" + logValue("KSN", ksn));
+  log("DoZadi ver:" + asText(version));
   std::string ksnText = hexLower(ksn);
   calldelegateksn(ksnText);
   calldelegateksnAndVersion({ksnText, asText(version)});
@@ -177,6 +207,9 @@ int ReplyParser::trackPlaintext(const Reply& r, ResultRecord& res) {
   in.cursor.skipWhile(0xFF);
   in.cursor.skip(1);
   in.put(res.pan, res.panLen, in.cursor.take(8));
+  log("TrackA=" + logValue("TrackA", valid(res.trackA, res.trackALen)));
+  log("TrackB=" + logValue("TrackB", valid(res.trackB, res.trackBLen)));
+  log("pan=" + logValue("pan", valid(res.pan, res.panLen)));
   return in.ok() ? kParseDone : kParseMalformed;
 }
 
@@ -186,6 +219,7 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
   if (!in.ok()) return kParseMalformed;
   int packet = asked >> 4;
   int total = asked & 0x0F;
+  log("cpage=" + std::to_string(packet) + " total=" + std::to_string(total));
   // Asking for a packet past the total means the reader has them all; asking for
   // packet 0 of 0 asks for nothing. Either way nothing is sent.
   if (packet > total || (packet == 0 && total == 0)) return kParseDone;
@@ -197,7 +231,9 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
     return kParseCommandFailed;
   }
   const auto& block = state.printPackets[static_cast<std::size_t>(packet - 1)];
-  commands_.request_PrtData(packet, total, state.printCopies, block);
+  // A short pause before the next packet goes out, as the reader expects.
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  commands_.Request_PrtData(packet, total, state.printCopies, block);
   if (packet < total) return kParsePrintMore;
   // The last packet is out and the reader asks for nothing after it: the job ends here,
   // and no answer is waited for.
@@ -242,21 +278,30 @@ int ReplyParser::controlOperation(const Reply& r, ResultRecord& res) {
   FieldReader in(r.data);
   ByteCursor& c = in.cursor;
   std::uint8_t flags = c.u8();
+  // Each field read is logged as it is taken.
+  auto take = [&](std::string_view label, auto& field, auto& length) {
+    Bytes value = c.lv();
+    in.put(field, length, value);
+    logField(label, value);
+  };
   if (mode == 3) {
-    if (flags & 0x08) in.put(res.cardno, res.cardnoLen, c.lv());
-    in.put(res.trackPlaintext, res.trackPlaintextLen, c.lv());
+    if (flags & 0x08) {
+      log("包含卡号数据");
+      take("cardno=", res.cardno, res.cardnoLen);
+    }
+    take("trackPlaintext=", res.trackPlaintext, res.trackPlaintextLen);
   } else {
-    if (flags & 0x08) in.put(res.cardEncryption, res.cardEncryptionLen, c.lv());
+    if (flags & 0x08) take("Encryption cardno=", res.cardEncryption, res.cardEncryptionLen);
     if (flags & 0x20)
-      in.put(res.trackPlaintext, res.trackPlaintextLen, c.lv());
+      take("pin trackPlaintextLen=", res.trackPlaintext, res.trackPlaintextLen);
     else
-      in.put(res.trackEncryption, res.trackEncryptionLen, c.lv());
-    in.put(res.pinEncryption, res.pinEncryptionLen, c.lv());
-    in.put(res.psamno, res.psamnoLen, c.lv());
+      take("track encryption=", res.trackEncryption, res.trackEncryptionLen);
+    take("pin encryption=", res.pinEncryption, res.pinEncryptionLen);
+    take("psam=", res.psamno, res.psamnoLen);
     // The serial number and the MAC follow when the data goes on: one LV field each.
     if (c.remaining() >= 2) {
-      in.put(res.hardSerialNo, res.hardSerialNoLen, c.lv());
-      in.put(res.mac, res.macLen, c.lv());
+      take("hardSerialNo=", res.hardSerialNo, res.hardSerialNoLen);
+      take("mac=", res.mac, res.macLen);
     }
   }
   return in.ok() ? kParseDone : kParseMalformed;
@@ -282,6 +327,20 @@ int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
   // asked for, has been told, and a second report of a malformed reply would end the
   // identification twice. What was read until then stays in the record.
   if (!readTerminalType(r.data, res)) commands_.trace("09 1B: fields after the kind dropped");
+  if (commands_.debug()) {
+    logField("deviceKind=", valid(res.deviceKind, res.deviceKindLen));
+    auto named = [this](const char* label, Bytes value, bool asText) {
+      if (!value.empty()) log(std::string(label) + (asText ? std::string(value.begin(), value.end()) : logValue(label, value)));
+    };
+    named("hardSerialNo == ", valid(res.hardSerialNo, res.hardSerialNoLen), false);
+    named("ksn == ", valid(res.ksn, res.ksnLen), false);
+    named("ver == ", valid(res.ver, res.verLen), true);
+    named("bleName == ", valid(res.bleName, res.bleNameLen), true);
+    named("bleVer == ", valid(res.bleVer, res.bleVerLen), true);
+    named("bleMac == ", valid(res.bleMac, res.bleMacLen), false);
+    named("verDate == ", valid(res.verDate, res.verDateLen), true);
+    named("psamno == ", valid(res.psamno, res.psamnoLen), false);
+  }
   return kParseDone;
 }
 
@@ -291,6 +350,7 @@ int ReplyParser::parameterLoad(const Reply& r, ResultRecord& res) {
   FieldReader in(r.data);
   if (state.icUpdate) {
     if (r.status != kReplyOk) {
+      log("ic更新出错error = " + std::to_string(r.status));
       // The reader refused a key: the load ends here, and the record carries the
       // refusal to the listener, whose failure report ends what is waiting for the load.
       stopRecording();

@@ -49,6 +49,12 @@ public:
 private:
   using Reply = ReplyFrame;
 
+  // Diagnostic lines, written only while the session's debug switch is on, card secrets
+  // masked (ReaderLog.h).
+  void log(const std::string& line) const;
+  void logField(std::string_view label, Bytes value) const;
+  std::string logValue(std::string_view label, Bytes value) const;
+
   int dispatch(const Reply& reply, ResultRecord& res);
   int identification(const Reply& reply, ResultRecord& res);
   int trackPlaintext(const Reply& reply, ResultRecord& res);

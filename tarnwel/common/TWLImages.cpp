@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/gfx/TextMetrics.h"
+#include "kit/ui/ImageSize.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
@@ -30,6 +31,8 @@ std::optional<kit::Image> bundleImage(std::string_view name) {
 kit::Size imageSize(const kit::ImageRef& ref) {
   if (const kit::Image* picture = pictureOf(ref)) return picture->size();
   if (auto picture = bundleImage(ref.name)) return picture->size();
+  // A picture the artwork draws has no file: its size is the one the catalogue gives it.
+  if (auto drawn = kit::artworkImageSize(ref.name)) return *drawn;
   return {};
 }
 

@@ -41,7 +41,9 @@ Ref toImageRef(kit::Image picture, std::string name = {}) {
     return Ref(std::make_shared<const kit::Image>(std::move(picture)), std::move(name));
 }
 
-// The size in points of the picture a reference holds or names (0 x 0 when there is none).
+// The size in points of the picture a reference holds or names: the held picture, the
+// bundle's file, else the size the artwork's catalogue gives a drawn picture (0 x 0 when
+// none of these has one).
 kit::Size imageSize(const kit::ImageRef& ref);
 
 // The picture tinted: every pixel keeps its alpha (times the colour's) and takes the colour.

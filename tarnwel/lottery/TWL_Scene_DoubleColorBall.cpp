@@ -1,6 +1,7 @@
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBall.h"
 
+#include "kit/core/Text.h"
 #include "kit/ui/ScreenProfile.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -46,11 +47,18 @@ TWL_Scene_DoubleColorBall::TWL_Scene_DoubleColorBall() {
 
 std::string TWL_Scene_DoubleColorBall::bandText(const std::string& issue, const std::string& endtime) {
   if (issue.empty() || endtime.empty()) return "";
+  // Characters 1-4, 5-6, 7-8, 9-10, 11-12 and 13-14 of the deadline with their separators,
+  // whatever the characters are. A deadline shorter than 14 characters (one cut inside a
+  // character included) is shown as it came.
+  auto part = [&endtime](size_t from, size_t length) -> std::optional<std::string> {
+    auto range = kit::utf8Range(endtime, {from, length});
+    if (!range) return std::nullopt;
+    return endtime.substr(range->offset, range->length);
+  };
   std::string deadline = endtime;
-  if (endtime.size() == 14 && std::all_of(endtime.begin(), endtime.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    deadline = endtime.substr(0, 4) + "-" + endtime.substr(4, 2) + "-" + endtime.substr(6, 2) + " " +
-               endtime.substr(8, 2) + ":" + endtime.substr(10, 2) + ":" + endtime.substr(12, 2);
-  }
+  if (auto y = part(0, 4), mo = part(4, 2), d = part(6, 2), h = part(8, 2), mi = part(10, 2), sec = part(12, 2);
+      y && mo && d && h && mi && sec)
+    deadline = *y + "-" + *mo + "-" + *d + " " + *h + ":" + *mi + ":" + *sec;
   return "第" + issue + "期  投注截止时间为" + deadline;
 }
 

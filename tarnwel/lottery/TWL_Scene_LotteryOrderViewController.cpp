@@ -59,7 +59,9 @@ void TWL_Scene_LotteryOrderViewController::confirmPay() {
                                       requestOrder());
     return;
   }
-  auto pay = TWLScreenRegistry::current().make(kTWLScreenAccountPay, requestOrder());
+  // The balance payment laid out as the red envelope's: its code label 48 high.
+  auto pay = TWLScreenRegistry::current().make(kTWLScreenAccountPayWith, requestOrder(),
+                                                TWLAccountPayOptions{.codeLabelHeight = 48});
   if (auto* host = dynamic_cast<TWLPaymentSuccessStep*>(pay.get())) {
     // The transaction-success screen with its own text and no toast.
     host->setSuccessStep([]() -> std::shared_ptr<kit::Screen> {

@@ -6,7 +6,8 @@
 namespace tarnwel {
 
 // The code label stands as high as its row.
-TWLAccountPayViewController::TWLAccountPayViewController() : TWLBalancePaymentViewController(45) {}
+TWLAccountPayViewController::TWLAccountPayViewController(double codeLabelHeight)
+    : TWLBalancePaymentViewController(codeLabelHeight) {}
 
 void TWLAccountPayViewController::openSuccessScreen(kit::NavigationStack& stack, const std::string& tradeDesc) {
   if (successStep_) {

@@ -12,7 +12,8 @@ namespace tarnwel {
 
 class TWLAccountPayViewController final : public TWLBalancePaymentViewController, public TWLPaymentSuccessStep {
 public:
-  TWLAccountPayViewController();
+  // The code label's height: the row's 45 unless the opener asks for another.
+  explicit TWLAccountPayViewController(double codeLabelHeight = 45);
 
   // "BuyVossanGoods" ends on the partner-shop payment-finished screen.
   const std::string& strFlag() const { return strFlag_; }

@@ -164,6 +164,9 @@ struct TWLAccountPayOptions {
   std::string strFlag;
   // The mark of the page the payment came from; the payment screen keeps it.
   std::string toNextPageMarkStr;
+  // The height of the "发送手机验证码" label: 45, the row's, on the shared screen; the
+  // lottery's payment has it 48 high, as the red envelope's.
+  double codeLabelHeight = 45;
 };
 // The balance payment of an order, with what follows it.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, TWLAccountPayOptions> kTWLScreenAccountPayWith{

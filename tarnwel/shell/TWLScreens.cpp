@@ -122,7 +122,7 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     return screen;
   });
   screens.add(kTWLScreenAccountPayWith, [](std::optional<TWLModelOrder> order, TWLAccountPayOptions options) {
-    auto screen = std::make_shared<TWLAccountPayViewController>();
+    auto screen = std::make_shared<TWLAccountPayViewController>(options.codeLabelHeight);
     screen->setRequestOrder(std::move(order));
     screen->setPaySuccessfulType(options.paySuccessfulType);
     screen->setStrFlag(std::move(options.strFlag));

@@ -229,9 +229,7 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
 
   AppContextOptions appOptions;
   appOptions.audioSession = audio;
-  // The phone is one in mainland China: its clock shows China time whatever the host's
-  // zone, as the payment service's does (record cursors and the dates on screen agree).
-  appOptions.timeZone = kit::TimeZone::china();
+  // The phone's zone (China time whatever the host's) is the service context's default.
   appOptions.payment = options.payment ? *options.payment : PaymentSettings::fromConfig(runtime.config());
   // A release with a test key, the test CA or the simulator's sign key does not start.
   if (std::string problem = appOptions.payment->releaseProblem(); !problem.empty()) {

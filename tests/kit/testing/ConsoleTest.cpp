@@ -196,6 +196,16 @@ TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
   EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
 }
 
+// Turning a wheel prints the screen again, with the wheel at its new choice.
+TEST_F(ConsoleTest, APickPrintsTheWheelsNewChoice) {
+  console();
+  out.str("");
+  ASSERT_TRUE(console_->execute("pick 8 广州"));
+  const std::string printed = out.str();
+  EXPECT_NE(printed.find("=== Screen 2 ==="), std::string::npos) << printed;
+  EXPECT_NE(printed.find("[8] picker \"广州\""), std::string::npos) << printed;
+}
+
 TEST_F(ConsoleTest, CarriesOutWhatAPersonDoes) {
   console();
   auto list = [&] { return std::dynamic_pointer_cast<ListScreen>(stack->topScreen()); };

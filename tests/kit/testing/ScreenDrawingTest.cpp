@@ -161,6 +161,35 @@ TEST_F(ScreenDrawingTest, ALabelShowsWhatFitsItsFrameEndingInAnEllipsis) {
   }
 }
 
+// A field typed past its width scrolls: the end being typed and the cursor show, the start
+// goes out at the left. Not being edited, it shows its start.
+TEST_F(ScreenDrawingTest, AFieldTypedPastItsWidthShowsItsEnd) {
+  std::shared_ptr<TextField> field;
+  buildAnew([&](View& v) {
+    field = TextField::make({10, 100, 80, 30});
+    field->setText("12345678901234567890");
+    v.addSubview(field);
+  });
+  auto drawn = [&] {
+    RecordingCanvas canvas;
+    drawView(*window, canvas);
+    std::string text;
+    for (auto& t : canvas.all<draw::DrawText>()) {
+      text += t.text;
+      EXPECT_GE(t.origin.x, -1e-6) << t.text;
+      EXPECT_LE(t.origin.x + TextMetrics::width(t.text, t.font), 80 + 1e-6) << t.text;
+    }
+    return text;
+  };
+  const std::string idle = drawn();
+  EXPECT_TRUE(idle.starts_with("1234")) << idle;
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const std::string typing = drawn();
+  EXPECT_TRUE(typing.ends_with("7890")) << typing;
+  EXPECT_FALSE(typing.starts_with("1234")) << typing;
+  EXPECT_EQ(typing.find("…"), std::string::npos) << typing;
+}
+
 // Text taller than its label is cut at the label's edges: nothing is drawn outside it.
 TEST_F(ScreenDrawingTest, ALabelDrawsNothingOutsideItsFrame) {
   content->setBackgroundColor(Color::white());

@@ -322,10 +322,11 @@ TEST(SwiperSupport, Conversions) {
 }
 
 // The chip read's transaction time goes to the reader on the 12-hour clock: hours 01 to
-// 12, no day-half marker. The virtual day starts at midnight.
+// 12, no day-half marker. The virtual day starts at midnight UTC, 08:00 on the phone's
+// clock (China time): sixteen hours on, it is midnight there.
 TEST(SwiperSupport, ChipReadTimeIsOnTheTwelveHourClock) {
   kit::Runtime runtime;
-  runtime.advance(std::chrono::minutes(5) + std::chrono::seconds(9));
+  runtime.advance(std::chrono::hours(16) + std::chrono::minutes(5) + std::chrono::seconds(9));
   const std::pair<int, const char*> cases[] = {{0, "120509"},  {1, "010509"},  {11, "110509"},
                                                {12, "120509"}, {13, "010509"}, {23, "110509"}};
   int hoursGone = 0;

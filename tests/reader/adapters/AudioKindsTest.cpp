@@ -147,10 +147,11 @@ TEST_P(ChipReaderKind, ReadsAChipCardWithItsEmvDataAndWritesTheIssuersAnswerBack
     EXPECT_NE(card.cardInfo.find(upperHex(pin)), std::string::npos);
   }
 
-  // The transaction the reader was given: at 13:05:09 the time on the 12-hour clock.
+  // The transaction the reader was given: at 13:05:09 UTC (21:05:09 China time, the
+  // phone's) the time on the 12-hour clock.
   const sim::SimCardRead& read = phone.model->cardReads().at(0);
   EXPECT_EQ(read.date, "20260314");
-  EXPECT_EQ(read.time, "010509");
+  EXPECT_EQ(read.time, "090509");
   EXPECT_EQ(read.type, "00");
   EXPECT_EQ(read.cash, "1500");
   EXPECT_EQ(hexLower(read.random), "234567");

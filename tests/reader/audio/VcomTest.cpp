@@ -70,8 +70,8 @@ struct Phone {
   vcom& session = context.getInstance();
 };
 
-int getKsn(CommandSet& c) { return c.request_GetKsn(); }
-int getVt(CommandSet& c) { return c.request_VT(); }
+int getKsn(CommandSet& c) { return c.Request_GetKsn(); }
+int getVt(CommandSet& c) { return c.Request_VT(); }
 
 // Eight bytes of KSN and ten of hardware serial number, or (read by a reader in
 // mode 1 or 2) an eleven-byte KSN and the seven-byte version "V2.1.07".
@@ -103,6 +103,9 @@ TEST(Vcom, GetKsnIsAnsweredParsedAndReported) {
     auto kept = phone.session.retdata();
     ASSERT_GE(kept.size(), frame.size());
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), kept.begin()));
+    // Its text is as long as the 1000 bit/s receiver's last frame: none after a KSN
+    // request answered at 4000 bit/s.
+    EXPECT_EQ(phone.session.GetKsnRetData(), link.link == sim::ReaderLink::Fsk ? hexLower(frame) : "");
     if (link.mode == 0) {
       const ResultRecord& r = phone.listener.records.at(0);
       EXPECT_EQ(hexLower(Bytes(r.ksn).first(size_t(r.ksnLen))), "0102030405060708");
@@ -129,7 +132,7 @@ TEST(Vcom, ReturnedDataHelpersAndInterruptions) {
   ASSERT_TRUE(phone.session.GetExtKsnRetData(ksn, hardNo));
   EXPECT_EQ(hexLower(ksn), "0102030405060708");
   EXPECT_EQ(hexLower(hardNo), "aabbcc56322e312e3037");
-  EXPECT_EQ(phone.session.GetKsnRetData(), hexLower(phone.session.retdata()));
+  EXPECT_EQ(phone.session.GetKsnRetData(), "");  // no 1000 bit/s frame since the KSN request
   auto cleared = phone.session.SetNullToRetData();
   ASSERT_GE(cleared.size(), 25u);
   EXPECT_TRUE(std::all_of(cleared.begin(), cleared.begin() + 25, [](std::uint8_t b) { return b == 0; }));
@@ -228,7 +231,7 @@ TEST(Vcom, DamagedRepliesAndStatusSequences) {
     p.reader->answer(0x02, 0x93, {{.status = 0x80}, {.status = 0x00, .data = testing::hexBytes("08 03112233 024455"), .delay = 3s}});
   };
   auto controlOperation = [](CommandSet& c) {
-    return c.request_ExtCtrlConOper(3, 1, 1, 1, 0, {}, {}, {}, 2);
+    return c.Request_ExtCtrlConOper(3, 1, 1, 1, 0, {}, {}, {}, 2);
   };
   auto cardRead = [](const Phone& p) {
     const ResultRecord& r = p.listener.records.at(0);

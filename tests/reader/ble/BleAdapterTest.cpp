@@ -267,22 +267,22 @@ TEST_F(BleAdapterTest, PrintingEndsOnceAndARefusedSlipIsReported) {
   reader().answerOnce(0x0B, 0x01, {{.data = {0x22}}});
   reader().answerOnce(0x0B, 0x01, {{.data = {0x32}}});
   std::vector<std::string> lines(30, "01abcdefgh");
-  EXPECT_TRUE(swiper->print(lines));
+  swiper->print(lines);
   runtime.advance(5s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"onPrintFinished"});
   EXPECT_EQ(commandsOf(0x0B, 0x01).size(), 2u);
 
-  EXPECT_TRUE(swiper->print({"01" + std::string(300, 'x')}));
+  swiper->print({"01" + std::string(300, 'x')});
   runtime.drain();
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -21 操作失败"});
-  EXPECT_TRUE(swiper->print(std::vector<std::string>(80, "01" + std::string(30, 'y'))));
+  swiper->print(std::vector<std::string>(80, "01" + std::string(30, 'y')));
   runtime.drain();
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -21 操作失败"});
 
   // The reader asks for a packet the slip does not have: the slip is not printed, and
   // the print ends saying so, once.
   reader().answerOnce(0x0B, 0x01, {{.data = {0x02}}});
-  EXPECT_TRUE(swiper->print(lines));
+  swiper->print(lines);
   runtime.advance(5s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"showMessage 操作失败"});
   runtime.advance(60s);

@@ -44,8 +44,9 @@ TEST(BleFrontEndTest, FindsChoosesIdentifiesAndReadsThroughTheFrontEnd) {
   EXPECT_EQ(phone.screen->card.cardType, "11");
   ASSERT_EQ(model->cardReads().size(), 1u);
   EXPECT_EQ(hexLower(model->cardReads()[0].random), "000017");
-  // The phone's clock started at 13:05:09: the hours go out on the 12-hour clock.
-  EXPECT_EQ(model->cardReads()[0].time.substr(0, 4), "0105");
+  // The phone's clock started at 13:05:09 UTC, 21:05:09 China time: the hours go out on
+  // the 12-hour clock.
+  EXPECT_EQ(model->cardReads()[0].time.substr(0, 4), "0905");
 
   phone.front->print({"01商户名称 TARNWEL", "02终端编号 0001"});
   phone.runFor();

@@ -56,7 +56,7 @@ TEST_F(BleLinkTest, ACharacteristicThatTakesOnlyWritesWithoutResponseGetsThePiec
   tap = host({.transmitProperties = kit::CharacteristicProperty::WriteWithoutResponse});
   reader().answer(0x02, 0x80, {{.status = 0x00, .data = kPsamAndSerial}});
   openFirst();
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(1s);
   ASSERT_FALSE(tap->pieces.empty());
   for (auto& piece : tap->pieces) EXPECT_EQ(piece.second, kit::WriteType::WithoutResponse);
@@ -70,7 +70,7 @@ TEST_F(BleLinkTest, RepliesAreReassembledFromNotificationsOfEverySplit) {
   for (const auto& split : splits) {
     SCOPED_TRACE(::testing::PrintToString(split));
     reader().setNotificationSizes(split);
-    session().request_GetExtKsn();
+    session().Request_GetExtKsn();
     runtime.advance(2s);
     EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0280 0"});
     ASSERT_TRUE(client->last);
@@ -86,7 +86,7 @@ TEST_F(BleLinkTest, AFastReplyIsNotFollowedByATimeOut) {
   openFirst();
   reader().setTurnaround(kit::Duration(0));
   reader().setNotificationSizes({100});
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(30s);
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0280 0"});
 }
@@ -94,7 +94,7 @@ TEST_F(BleLinkTest, AFastReplyIsNotFollowedByATimeOut) {
 TEST_F(BleLinkTest, NoReplyEndsAfterTheCommandsTimeOutPlusFiveSeconds) {
   openFirst();
   reader().answer(0x02, 0x80, {{.status = 0x00, .data = kPsamAndSerial, .fault = ReplyFault::NoAnswer}});
-  session().request_GetExtKsn();  // time-out byte 4: 9 seconds
+  session().Request_GetExtKsn();  // time-out byte 4: 9 seconds
   runtime.advance(8900ms);
   EXPECT_TRUE(client->take().empty());
   runtime.advance(200ms);
@@ -102,7 +102,7 @@ TEST_F(BleLinkTest, NoReplyEndsAfterTheCommandsTimeOutPlusFiveSeconds) {
 
   // A kind-6 session reports it as onTimeout.
   session().setDeviceKind(6);
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(10s);
   EXPECT_EQ(client->take(), std::vector<std::string>{"onTimeout"});
 }
@@ -137,7 +137,7 @@ TEST_F(BleLinkTest, EveryInjectionEndsInItsReport) {
     reader().setNotificationSizes({10});
     openFirst();
     c.inject(reader());
-    session().request_GetExtKsn();
+    session().Request_GetExtKsn();
     runtime.advance(30s);
     EXPECT_EQ(client->take(), c.heard);
   }
@@ -158,7 +158,7 @@ TEST_F(BleLinkTest, TheRadioGoneIsReportedAndEndsTheLink) {
     runtime.advance(1s);
     openFirst();
     client->take();
-    session().request_GetExtKsn();
+    session().Request_GetExtKsn();
     radio->setState(state);
     runtime.advance(30s);
     EXPECT_EQ(client->take(), std::vector<std::string>{heard});
@@ -171,9 +171,9 @@ TEST_F(BleLinkTest, ACommandSentDuringAReplyDiscardsTheHalfReply) {
   reader().setNotificationSizes({10});
   reader().setPieceInterval(200ms);
   reader().answer(0x02, 0x12, {{.status = 0x00, .data = {0x02, 'A', 'B', 0x01, 'C'}}});
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(250ms);  // the first piece is in
-  session().request_VT();
+  session().Request_VT();
   runtime.advance(5s);
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0212 0"});
   EXPECT_EQ(asText(valid(client->last->vendor, client->last->vendorLen)), "AB");
@@ -204,7 +204,7 @@ TEST_F(BleLinkTest, AConnectionThatCompletesAfterTheOpenTimeOutOpensOnTheNextAtt
   session().openDevice(found.front(), client, 15000, [&](int r) { again = r; });
   runtime.drain();
   EXPECT_EQ(again, 0);
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(2s);
   EXPECT_EQ(client->take().back(), "dataArrive 0 0280 0");
 }
@@ -225,7 +225,7 @@ TEST_F(BleLinkTest, OpeningByIdentifierTakesAReaderTheCentralKnows) {
   session().openDevice(found.front()->identifier(), client, 15000, [&](int r) { result = r; });
   for (int step = 0; step < 100 && result == -99; ++step) runtime.advance(100ms);
   EXPECT_EQ(result, 0);
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(2s);
   EXPECT_EQ(client->take().back(), "dataArrive 0 0280 0");
 }
@@ -237,7 +237,7 @@ TEST_F(BleLinkTest, AConfiguredTransparentServiceCarriesTheCommands) {
                                                         "49535343-1E4D-4BD9-BA61-23C647249616",
                                                         "49535343-8841-43F4-A8D4-ECBE34729BB3");
   openFirst();
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(2s);
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0280 0"});
   EXPECT_FALSE(tap->written.empty());
@@ -257,7 +257,7 @@ TEST_F(BleLinkTest, TheReplyWatchTimesOutOnlyWithoutAnyReply) {
   EXPECT_EQ(client->take(), std::vector<std::string>{"onTimeout"});
 
   openFirst();
-  session().request_GetExtKsn();
+  session().Request_GetExtKsn();
   runtime.advance(2s);
   client->take();
   session().transport().isOverTime(3000);
@@ -338,7 +338,7 @@ TEST_F(BleLinkTest, TheModuleCheckPatchesTheMemoryOfAKnownModuleOnly) {
     }
     // Replies still come through.
     reader().answer(0x02, 0x80, {{.status = 0x00, .data = kPsamAndSerial}});
-    session().request_GetExtKsn();
+    session().Request_GetExtKsn();
     runtime.advance(2s);
     EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0280 0"});
   }

@@ -28,8 +28,8 @@ TEST_F(BleSessionTest, TheReplyTimeOutIsTheCommandsOwnPlusFiveSeconds) {
     kit::Duration replyTime;
   };
   const std::vector<Case> cases{
-      {[](auto& s) { s.request_GetKsn(); }, 4, 9s},
-      {[](auto& s) { s.request_GetCardNo(60); }, 60, 65s},
+      {[](auto& s) { s.Request_GetKsn(); }, 4, 9s},
+      {[](auto& s) { s.Request_GetCardNo(60); }, 60, 65s},
       {[](auto& s) { s.getTerminalType(); }, 3, 8s},
   };
   for (const auto& c : cases) {
@@ -82,7 +82,7 @@ TEST_F(BleSessionTest, RepliesThatThisLinkReadsItsOwnWay) {
   }
   // The card number of the last 03 00 reply went to the plain card number only.
   reader().answer(0x03, 0x00, {{.status = 0x00, .data = cardNumber}});
-  session().request_GetCardNo(60);
+  session().Request_GetCardNo(60);
   runtime.advance(1s);
   ASSERT_TRUE(client->last);
   EXPECT_EQ(client->last->cardPlaintextLen, 8);
@@ -101,9 +101,9 @@ TEST_F(BleSessionTest, AnUnreadableReplyLeavesTheTimeOutToEndTheExchange) {
 }
 
 TEST_F(BleSessionTest, ExitSendsACountedTestBlockFirst) {
-  session().request_Exit();
+  session().Request_Exit();
   runtime.advance(1s);
-  session().request_Exit();
+  session().Request_Exit();
   runtime.advance(1s);
   // Two test blocks (135-byte payloads) and two exit commands, framed back to back.
   const auto& w = tap->written;
@@ -120,17 +120,17 @@ TEST_F(BleSessionTest, ExitSendsACountedTestBlockFirst) {
 }
 
 TEST_F(BleSessionTest, MasterKeysOnlyOnThisLink) {
-  EXPECT_EQ(session().request_ReNewTMK2({"1", "2"}, {"0011", "aabbcc"}, 10), 0);
+  EXPECT_EQ(session().Request_ReNewTMK2({"1", "2"}, {"0011", "aabbcc"}, 10), 0);
   runtime.advance(1s);
   EXPECT_EQ(lastCommand().main, 0x09);
   EXPECT_EQ(lastCommand().sub, 0x26);
   EXPECT_EQ(hexLower(lastCommand().data), "02010200110203aabbcc");
-  EXPECT_EQ(session().request_ReNewTMK2({"1"}, {"0011", "22"}, 10), -1);
+  EXPECT_EQ(session().Request_ReNewTMK2({"1"}, {"0011", "22"}, 10), -1);
   client->take();
 
   reader().answer(0x09, 0x37, {{.status = 0x00, .data = {0x01, 0x02, 0x03}}});
   const std::uint8_t keys[] = {0xDE, 0xAD};
-  session().request_ReNewTMK3(keys, 10);
+  session().Request_ReNewTMK3(keys, 10);
   runtime.advance(1s);
   EXPECT_EQ(hexLower(lastCommand().data), "dead");
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0937 0"});
@@ -174,8 +174,8 @@ TEST_F(BleSessionTest, EachReadHasItsOwnRandomLengthAndIdentificationStartsOver)
 
   session().setDeviceKind(6);
   session().stat_EmvSwiper(1, 1, 1, 1, ctrl, random, {}, {}, 30, Transactioninfo());
-  session().request_ExtCtrlConOper(2, 1, 1, 1, 0x1F, random, {}, {}, 30);
-  session().request_CheckMac(1, 2, {}, *bytesFromHex("0102030405060708090A0B0C" "AABBCCDD11223344"));
+  session().Request_ExtCtrlConOper(2, 1, 1, 1, 0x1F, random, {}, {}, 30);
+  session().Request_CheckMac(1, 2, {}, *bytesFromHex("0102030405060708090A0B0C" "AABBCCDD11223344"));
   ASSERT_EQ(session().handleData().expectedMac()[0], 0xAA);
   session().startIdentification();
   EXPECT_EQ(session().getDeviceKind(), -1);

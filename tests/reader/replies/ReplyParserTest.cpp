@@ -304,7 +304,7 @@ TEST_F(ReplyParserTest, ControlOperationAnswer) {
 
 TEST_F(ReplyParserTest, MacAnswer) {
   const auto withMac = hexBytes("0102030405060708090a0b0c" "aabbccdd00000000");
-  auto expecting = [withMac](ParserHarness& h) { h.commands.request_CheckMac(1, 2, {}, withMac); };
+  auto expecting = [withMac](ParserHarness& h) { h.commands.Request_CheckMac(1, 2, {}, withMac); };
   runTable(runtime, {
       {"accepted without an expected MAC", {}, reply(0x02, 0x06, 0x00, "11223344"), kParseDone,
        [](const ResultRecord& r) {

@@ -88,6 +88,8 @@ TEST(LotteryScreensTest, PickerBandLimitsAndAlerts) {
   };
   const Band bands[] = {{"2015069", "20150310193000", "第2015069期  投注截止时间为2015-03-10 19:30:00"},
                         {"2015069", "201503101930", "第2015069期  投注截止时间为201503101930"},
+                        {"2015069", "2015/3/10 19:30", "第2015069期  投注截止时间为2015-/3-/1 0 :19::3"},
+                        {"2015069", "20150310193000.5", "第2015069期  投注截止时间为2015-03-10 19:30:00"},
                         {"", "20150310193000", ""},
                         {"2015069", "", ""}};
   for (const Band& b : bands) EXPECT_EQ(TWL_Scene_DoubleColorBall::bandText(b.issue, b.end), b.text) << b.end;
@@ -138,6 +140,10 @@ TEST(LotteryScreensTest, AShakeSwingsTheTipThreeTimesBackAndForthThenPicks) {
   ASSERT_TRUE(p->shakeView());
   auto tip = p->shakeView()->viewWithTag(1000);
   ASSERT_TRUE(tip);
+  // The tip at the size the artwork catalogue gives the picture (it has no file), centred.
+  EXPECT_EQ(tip->bounds().size, (kit::Size{120, 120}));
+  EXPECT_DOUBLE_EQ(tip->frame().midX(), p->shakeView()->bounds().midX());
+  EXPECT_DOUBLE_EQ(tip->frame().midY(), p->shakeView()->bounds().midY());
   auto angle = [&] { return std::atan2(tip->transform().b, tip->transform().a); };
   EXPECT_NEAR(angle(), -0.1, 1e-9);
   // Sampled every 10 ms up to just before the end: the direction the tip last moved in
@@ -297,6 +303,7 @@ TEST(LotteryScreensTest, TheOrderIsPaidFromTheBalanceOrByCard) {
     }
     auto pay = app.top<TWLAccountPayViewController>();
     ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->refetchVerificationCodeLabel()->frame().height(), 48);  // as the red envelope's
     app.driver().type(*pay->userPasswordTextField(), "123456");
     app.driver().type(*pay->mobileMacTextField(), "246810");
     app.service().answer("KalvoAcctPay", Answer::ok({{"orderId", "O9"}, {"tradeDesc", "支付成功，金额48.00元"}}));
