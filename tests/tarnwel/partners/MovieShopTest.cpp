@@ -66,17 +66,22 @@ TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
 TEST(MovieShopTest, JsonToDictionaryReadsTheJsonStrPair) {
   struct Case {
     const char* query;
-    std::optional<nlohmann::json> result;
+    const char* result;  // the JSON's text; nullptr: nothing
   } cases[] = {
-      {R"(a=1&jsonStr={"id":"M1","n":[2]})", nlohmann::json{{"id", "M1"}, {"n", {2}}}},
-      {R"(jsonStr=[1]&jsonStr=[2])", nlohmann::json{2}},
-      {R"(flag&jsonStr="x"=y)", nlohmann::json("x")},
-      {"jsonStr=%7B%7D", std::nullopt},
-      {"jsonStr=", std::nullopt},
-      {"a=1&b", std::nullopt},
-      {"", std::nullopt},
+      {R"(a=1&jsonStr={"id":"M1","n":[2]})", R"({"id":"M1","n":[2]})"},
+      {R"(jsonStr=[1]&jsonStr=[2])", "[2]"},
+      {R"(flag&jsonStr="x"=y)", R"("x")"},
+      {"jsonStr=%7B%7D", nullptr},
+      {"jsonStr=", nullptr},
+      {"a=1&b", nullptr},
+      {"", nullptr},
   };
-  for (const Case& c : cases) EXPECT_EQ(URLEncoding::jsonToDictionary(c.query), c.result) << c.query;
+  for (const Case& c : cases) {
+    const std::optional<nlohmann::json> read = URLEncoding::jsonToDictionary(c.query);
+    EXPECT_EQ(read ? std::optional<std::string>(read->dump()) : std::nullopt,
+              c.result ? std::optional<std::string>(c.result) : std::nullopt)
+        << c.query;
+  }
   EXPECT_EQ(URLEncoding::URLEncodedString("a b!*'();:@&=+$,/?%#[]~中"),
             "a%20b%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D~%E4%B8%AD");
   EXPECT_EQ(URLEncoding::URLDecodedString("M%31%32%33%E4%B8%AD"), "M123中");
