@@ -277,8 +277,8 @@ TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
     screen->mobileNoTextField()->resignFirstResponder();
     app.flush();
     EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
-    app.driver().clear(*screen->mobileNoTextField());
-    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kPayee));
+    // (Under the check's wait view the field takes no typing: its text is set.)
+    screen->mobileNoTextField()->setText(kPayee);
     app.app.app.service->hold(false);
     app.app.app.service->releaseAll();
     app.flush();
