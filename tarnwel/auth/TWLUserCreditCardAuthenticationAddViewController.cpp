@@ -17,6 +17,7 @@
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include <algorithm>
 
@@ -257,20 +258,27 @@ void TWLUserCreditCardAuthenticationAddViewController::handleMonthTextString() {
   monthTextField_->setText(month == "0" ? std::string() : "0" + month);
 }
 
+// Leaving a field: the look says whether 下一步 will go on (a month and a two-digit year).
 void TWLUserCreditCardAuthenticationAddViewController::textFieldDidEndEditing(kit::TextField& field) {
   if (&field == monthTextField_.get()) handleMonthTextString();
-  changeNextButtonBackground();
+  setNextLook(!monthTextField_->text().empty() && ccAddLength(yearTextField_->text()) == 2);
 }
 
+// Coloured when both expiry fields hold text.
 void TWLUserCreditCardAuthenticationAddViewController::changeNextButtonBackground() {
-  nextLooksEnabled_ = monthTextField_ && yearTextField_ && !monthTextField_->text().empty() &&
-                      ccAddLength(yearTextField_->text()) == 2;
+  setNextLook(monthTextField_ && yearTextField_ && !monthTextField_->text().empty() &&
+              !yearTextField_->text().empty());
+}
+
+void TWLUserCreditCardAuthenticationAddViewController::setNextLook(bool enabled) {
+  nextLooksEnabled_ = enabled;
   if (nextStepButton_) account::colourMainButton(*nextStepButton_, nextLooksEnabled_);
 }
 
 void TWLUserCreditCardAuthenticationAddViewController::next() {
   const std::string month = monthTextField_->text();
   const std::string year = yearTextField_->text();
+  if (ServiceContext::exists()) ServiceContext::current().log("_yearTextField.text=" + std::to_string(ccAddLength(year)));
   if (month.empty() || year.empty() || ccAddLength(year) == 1) return;
   auto stack = navigationStack();
   if (!stack) return;

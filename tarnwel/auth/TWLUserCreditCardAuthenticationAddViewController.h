@@ -75,6 +75,7 @@ protected:
   void viewWillAppear(bool animated) override;
 
 private:
+  void setNextLook(bool enabled);
   std::string addflag1_ = "0";
   std::string addflagStatus_ = "0";
   std::string cardID_ = "0";

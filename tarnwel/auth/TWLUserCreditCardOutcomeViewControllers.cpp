@@ -188,6 +188,8 @@ std::shared_ptr<kit::Screen> TWLUserAuthenticationCertificationStatusDetailsView
 TWLUserAuthenticationFailureViewController::TWLUserAuthenticationFailureViewController() {
   setTitleText("信用卡认证");
   setModuleName(auth::kVIPApplyModule);
+  // Hidden from creation on, and again once the view has made it ("取消" stands there).
+  if (backButton()) backButton()->setHidden(true);
 }
 
 void TWLUserAuthenticationFailureViewController::viewDidLoad() {

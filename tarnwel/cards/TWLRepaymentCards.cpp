@@ -371,13 +371,8 @@ void TWLRepaymentAddCardScene::confirmClicked() {
     showToast(kTWLCardNumberLengthText);
     return;
   }
-  // A name of blanks only is no name: it would be sent empty (and refused), and the
-  // panel would have no payee to show.
+  // A name of blanks only goes as it is (empty): the service refuses it in its own words.
   const std::string name = rcWithoutSpaces(cardOwnerTextField_->text());
-  if (name.empty()) {
-    showToast(kind_.namePlaceholder);
-    return;
-  }
   // What the tap took is what is queried or confirmed, and then bound.
   takenCardNo_ = number;
   takenName_ = name;

@@ -205,12 +205,9 @@ void TWLRepaymentVerifyScene::orderRequest() {
 
 void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
-  if (purpose == "GetMobileMac") {
-    // A code that did not go out is said so, one whose answer was lost as not known; the
-    // countdown runs on, and a new code can be asked for when it ends.
-    if (!respOK()) showToast(account::codeReplyText(reply, roUserMobile()));
-    return;
-  }
+  // A code request's answer, refused or lost, says nothing: the countdown runs on and then
+  // offers a new code, which is what a person does either way.
+  if (purpose == "GetMobileMac") return;
   if (purpose == "CheckVerificationCode") {
     // The check may have been taken: not said to have failed. Checking the same code
     // again is answered as the first (the code stays valid for its order).

@@ -222,9 +222,10 @@ void TWLServiceCreditCardRepaymentBase::otherResponse(const XRURLResponse& reply
     showToast(respDesc());
     return;
   }
+  // The first entry's product id, empty too (the standard mode then orders nothing); a
+  // reply without entries leaves the product id as it was.
   std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
-  if (rows && !rows->empty() && !cards::textOf(rows->front(), "productId").empty())
-    productId_ = cards::textOf(rows->front(), "productId");
+  if (rows && !rows->empty()) productId_ = cards::textOf(rows->front(), "productId");
 }
 
 void TWLServiceCreditCardRepaymentViewController::viewDidLoad() {

@@ -160,8 +160,10 @@ void TWLWithdrawalAccountAddStepOneViewController::accountNoChanged() {
 void TWLWithdrawalAccountAddStepOneViewController::swipeCard() {
   auto stack = navigationStack();
   if (!stack || !TWLScreenRegistry::exists()) return;
-  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading,
-                                    TWLCardReadingOptions::cardNumber(weakAs<TWLCardNumberDelegate>()));
+  TWLCardReadingOptions options;
+  options.linkSource = kTWLGetCardNo;
+  options.delegate = weakAs<TWLSwipingCardViewControllerDelegate>();
+  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading, std::move(options));
 }
 
 void TWLWithdrawalAccountAddStepOneViewController::onGetCardNoCompleted(const std::string& cardNo) {

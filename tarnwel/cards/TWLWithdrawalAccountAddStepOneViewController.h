@@ -8,6 +8,7 @@
 #include "tarnwel/controls/TWLCardNumberField.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLScreenRoles.h"
+#include "tarnwel/screen/TWLSwipingCardViewControllerDelegate.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ namespace tarnwel {
 
 class TWLWithdrawalAccountAddStepOneViewController final : public TWLBaseViewController,
                                                            public TWLWithdrawalMerchantCardOwnerSelectDelegate,
-                                                           public TWLCardNumberDelegate {
+                                                           public TWLSwipingCardViewControllerDelegate {
 public:
   TWLWithdrawalAccountAddStepOneViewController();
 

@@ -161,7 +161,7 @@ void TWLGoodFarmingShopViewController::twlNetworkResponse(const XRURLResponse& r
 void TWLGoodFarmingShopViewController::webViewDidStartLoad(kit::WebView& web) {
   proView_->removeFromSuperview();
   web.addSubview(proView_);
-  proView_->setProgress(0);
+  // From where the last page left it (0 only before the first).
   proView_->setProgress(0.9, true);
 }
 

@@ -13,6 +13,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ProgressView.h"
+#include "tarnwel/partners/TWLURLEncoding.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/partners/TWLBuyMovieTicketsOrderViewController.h"
@@ -50,11 +51,11 @@ std::optional<std::string> twlPartnerOrderIdOfUrl(const std::string& url) {
   if (eq == std::string::npos) return std::nullopt;
   std::string raw = query.substr(eq + 1);
   raw = raw.substr(0, raw.find('&'));
-  return kit::percentDecode(raw);
+  return URLEncoding::URLDecodedString(raw);
 }
 
 std::string twlMovieDetailUrl(const std::string& orderId) {
-  return twlMovieSiteUrl() + "/mo_Details.html?id=" + kit::percentEncode(orderId);
+  return twlMovieSiteUrl() + "/mo_Details.html?id=" + URLEncoding::URLEncodedString(orderId);
 }
 
 void twlKeepPendingMovieOrder(const std::string& orderId) {
@@ -66,10 +67,10 @@ void twlKeepPendingMovieOrder(const std::string& orderId) {
 
 std::string twlTakePendingMovieOrderPage(const std::string& fallback) {
   kit::Defaults& defaults = kit::Runtime::current().defaults();
-  const std::string pending = defaults.has(kTWLBuyMovieTicketsOrderIdKey)
-                                  ? defaults.string(kTWLBuyMovieTicketsOrderIdKey)
-                                  : std::string();
-  if (pending.empty() || pending == "(null)") return fallback;
+  if (!defaults.has(kTWLBuyMovieTicketsOrderIdKey)) return fallback;
+  // An empty id is an id too: its detail page is shown and the key goes.
+  const std::string pending = defaults.string(kTWLBuyMovieTicketsOrderIdKey);
+  if (pending == "(null)") return fallback;
   const std::string owner =
       defaults.has(kTWLBuyMovieTicketsOrderUserKey) ? defaults.string(kTWLBuyMovieTicketsOrderUserKey) : std::string();
   const bool mine = owner == TWLOrderOutcomes::currentUser();
@@ -162,7 +163,7 @@ bool TWLServiceBuyMovieTicketsViewController::webViewShouldStartLoad(kit::WebVie
                                                                      kit::NavigationKind) {
   const std::string& url = request.url;
   if (const size_t eq = url.rfind('='); eq != std::string::npos && url.find('?') < eq)
-    orderAmount_ = kit::percentDecode(url.substr(eq + 1)).value_or(url.substr(eq + 1));
+    orderAmount_ = URLEncoding::URLDecodedString(url.substr(eq + 1)).value_or(url.substr(eq + 1));
   const std::string scheme = kit::urlScheme(url);
   if (scheme == "fetchuserinfo") {
     // The page takes the number as a numeric literal: only digits go into the script.
@@ -217,7 +218,7 @@ void TWLServiceBuyMovieTicketsViewController::twlNetworkResponse(const XRURLResp
 void TWLServiceBuyMovieTicketsViewController::webViewDidStartLoad(kit::WebView& web) {
   proView_->removeFromSuperview();
   web.addSubview(proView_);
-  proView_->setProgress(0);
+  // From where the last page left it (0 only before the first).
   proView_->setProgress(0.9, true);
 }
 

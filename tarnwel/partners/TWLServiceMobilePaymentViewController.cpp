@@ -18,6 +18,7 @@ TWLServicePaymentFormViewController::Form balanceForm() {
   form.ownNumberIcon = false;
   form.invalidNumber = TWLServicePaymentFormViewController::Notice::Alert;
   form.refusesOwnNumber = true;
+  form.drawerClass = "TWLServiceMobilePaymentViewController";
   return form;
 }
 

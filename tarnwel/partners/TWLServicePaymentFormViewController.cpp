@@ -61,6 +61,7 @@ void TWLServicePaymentFormViewController::viewDidLoad() {
   buildPanel();
   buildPicker();
   changeNextButtonBackground();
+  if (!form_.drawerClass.empty()) helpPanel_.shareOpenFlag(form_.drawerClass);
   helpPanel_.build(view(), form_.helpPageId);
 }
 
@@ -212,9 +213,13 @@ void TWLServicePaymentFormViewController::navigateToSelectPage(int tag) {
 }
 
 void TWLServicePaymentFormViewController::forgetPayee() {
+  // The name shown belongs to the number checked: left beside another number, a next
+  // step taken before the field ends editing would name that payee on the order screen.
   payeeNameLabel_->setText("");
-  registered_ = false;
-  if (form_.ordersOnlyForRegisteredPayee) refused_ = false;
+  // Where only a registered payee is ordered for, the mark stays as the latest check
+  // left it until a check of the new number answers (the service refuses an order for a
+  // number no user holds; the order screen then names the number, as no name is shown).
+  if (!form_.ordersOnlyForRegisteredPayee) registered_ = false;
 }
 
 void TWLServicePaymentFormViewController::contactPicked(const std::string& number) {
@@ -234,10 +239,8 @@ void TWLServicePaymentFormViewController::userInfoQuery() {
   payeeNameLabel_->setText("");
   const std::string number = mobileNoTextField_->text();
   if (number.empty() || !numberAccepted(number)) return;
-  checkingNumber_ = number;
   showWaitView(kWaitTitle);
-  // Not sent (no network; the alert says so): no check is under way, 下一步 asks again.
-  if (!interface().userInfoQuery(number)) checkingNumber_.clear();
+  interface().userInfoQuery(number);
 }
 
 bool TWLServicePaymentFormViewController::numberAccepted(const std::string& number) {
@@ -254,7 +257,6 @@ bool TWLServicePaymentFormViewController::numberAccepted(const std::string& numb
 
 void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply) {
   const std::string asked = reply.request.value("mobileNo");
-  if (asked == checkingNumber_) checkingNumber_.clear();
   // An answer for a number no longer in the field says nothing of the one there.
   if (asked != mobileNoTextField_->text()) return;
   if (!respOK()) {
@@ -268,8 +270,12 @@ void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply
   if (text(data, "result", "resultCode") == "0000") {
     registered_ = true;
     refused_ = false;
-    const std::string realName = text(data, "resultBean", "realName");
-    payeeNameLabel_->setText(realName.empty() ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : realName);
+    const std::optional<std::string> realName =
+        kit::jsonvalue::text(kit::jsonvalue::field(kit::jsonvalue::field(data, "resultBean"), "realName"));
+    if (realName && !realName->empty())
+      payeeNameLabel_->setText(*realName);
+    else if (realName || form_.missingNameAsAppUser)
+      payeeNameLabel_->setText(TWLTool::whiteLabelText(kTWLIPAppName) + "用户");
   } else {
     registered_ = false;
     refused_ = true;
@@ -340,15 +346,9 @@ void TWLServicePaymentFormViewController::payeeRefusedOnNext() { tell(form_.unre
 void TWLServicePaymentFormViewController::nextStep() {
   const std::string number = mobileNoTextField_->text();
   if (number.empty() || !numberAccepted(number)) return;
-  if (!registered_) {
-    if (refused_) {
-      payeeRefusedOnNext();
-      return;
-    }
-    if (form_.ordersOnlyForRegisteredPayee) {
-      if (checkingNumber_ != number) userInfoQuery();  // no answer for this number yet: check it, order nothing
-      return;
-    }
+  if (!registered_ && (form_.ordersOnlyForRegisteredPayee || refused_)) {
+    payeeRefusedOnNext();
+    return;
   }
   const int64_t fen = paymentAmountTextField_->text().empty() ? 0 : paymentAmountTextField_->money();
   if (fen <= 0) {

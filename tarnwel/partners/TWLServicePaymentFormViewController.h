@@ -55,10 +55,17 @@ public:
     // Shown when the payee check answers that the number is not registered.
     Notice unregistered = Notice::Alert;
     std::string unregisteredText = kUnregisteredAlert;
-    // The next step orders only for a number whose check answered "0000". Without it
-    // only an answer that the number is not registered stops the next step, and that
-    // mark stays through edits until a check answers "0000".
+    // The next step orders only while the latest payee check answered "0000" (that mark
+    // stays through edits of the number until another check answers). Without it only
+    // an answer that the number is not registered stops the next step, and that mark
+    // stays through edits until a check answers "0000".
     bool ordersOnlyForRegisteredPayee = true;
+    // A registered payee's reply without a real name shows the application's user name,
+    // as an empty one does; when false it shows no name (the order names the number).
+    bool missingNameAsAppUser = true;
+    // When set, the drawer's open flag belongs to the screen class of that name, shared
+    // by all its screens; when empty, each screen has its own.
+    std::string drawerClass;
   };
 
   // The order's service identity.
@@ -71,10 +78,10 @@ public:
 
   explicit TWLServicePaymentFormViewController(Form form);
 
-  // The payee check's outcome for the number in the field: registered once a check of
-  // that number answered "0000"; refused once one answered that it is not registered.
-  // Every edit of the number forgets the first and the payee's name, and the second
-  // where the form orders only for a registered payee.
+  // The payee check's outcome: registered once a check answered "0000"; refused once one
+  // answered that the number is not registered. Every edit of the number forgets the
+  // payee's name; where the form orders only for a registered payee the outcome stays
+  // until a check of the new number answers, elsewhere the first is forgotten.
   bool hasRegistedOfReceiveAccount() const { return registered_; }
   bool payeeRefused() const { return refused_; }
   // The order built at the latest accepted next step.
@@ -145,9 +152,8 @@ protected:
   virtual bool formLooksComplete();
   // The look stays as it was (the merchant payment while its payee is refused).
   virtual bool keepsNextButtonLook() { return false; }
-  // The next step with a number whose check answered that it is not registered: tells
-  // the user so. (Where the form orders only for a registered payee, the next step
-  // without an answer for the number checks it instead and orders nothing.)
+  // The next step with a payee not known to be registered (where the form orders only for
+  // one), or answered not registered: tells the user it is not registered.
   virtual void payeeRefusedOnNext();
   // After the number, payee and amount checks of the next step: the screen's own
   // checks, which tell the user what fails.
@@ -176,8 +182,6 @@ private:
   Form form_;
   bool registered_ = false;
   bool refused_ = false;
-  // The number whose check is on its way; "" when none.
-  std::string checkingNumber_;
   bool looksEnabled_ = false;
   size_t paymentReasonIndex_ = 0;
   std::optional<TWLModelOrder> requestOrder_;

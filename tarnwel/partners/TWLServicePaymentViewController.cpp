@@ -20,6 +20,8 @@ TWLServicePaymentFormViewController::Form paymentForm() {
   TWLServicePaymentFormViewController::Form form;
   form.unregistered = TWLServicePaymentFormViewController::Notice::Toast;
   form.unregisteredText = "抱歉,此手机号用户暂未注册!";
+  form.missingNameAsAppUser = false;
+  form.drawerClass = "TWLServicePaymentViewController";
   return form;
 }
 

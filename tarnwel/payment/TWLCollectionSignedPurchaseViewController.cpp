@@ -84,7 +84,7 @@ void TWLCollectionSignedPurchaseViewController::viewDidLoad() {
 
   // After a payment the receipt is left only through its buttons.
   if (showBottomMenu() && backButton()) backButton()->setHidden(true);
-  if (!icTransactionCompletedMessage_.empty()) showToast(icTransactionCompletedMessage_);
+  if (!icTransactionCompletedMessage_.empty()) showToast(*view(), icTransactionCompletedMessage_);
 }
 
 void TWLCollectionSignedPurchaseViewController::viewWillAppear(bool animated) {

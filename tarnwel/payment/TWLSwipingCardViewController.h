@@ -53,9 +53,6 @@ class TWLPasswordPadView;
 class TWLSwipePromptView;
 class TWLSwipeProgressView;
 
-// The caller's tag that makes the screen read a card number only.
-inline constexpr const char* kTWLGetCardNo = "kTWLGetCardNo";
-
 class TWLSwipingCardViewController final : public TWLBaseViewController,
                                            public reader::VexraSwipeDelegate,
                                            public TWLCollectionUserSignatureViewControllerDelegate {

@@ -5,6 +5,9 @@
 
 namespace tarnwel {
 
+// The opener's linkSource that makes the card-payment screen read a card number only.
+inline constexpr const char* kTWLGetCardNo = "kTWLGetCardNo";
+
 class TWLSwipingCardViewControllerDelegate {
 public:
   virtual ~TWLSwipingCardViewControllerDelegate() = default;

@@ -213,7 +213,7 @@ void TWLSellBagListViewController::searchBarCancelButtonClicked(kit::SearchBar& 
 
 void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   kit::setNetworkActivityVisible(false);
-  if (!isListCode(purpose) || !acceptListReply()) return;
+  if (!isListCode(purpose) || !acceptListReply(reply)) return;
   if (!respOK()) {
     showToast(failureText(purpose) + respDesc());
     listPageFailed();
@@ -271,7 +271,7 @@ void TWLSellProductListViewController::rightMenuClicked() {
   auto stack = navigationStack();
   if (!stack) return;
   auto manage = std::make_shared<TWLSellProductEditListViewController>();
-  manage->setProductList(bag_.goods());
+  manage->setProductList(listedGoods_);
   manage->setAllProductsShown(allProductsShown_);
   manage->setIsSearch(isSearch_);
   manage->setSearchText(listingFilter());

@@ -8,6 +8,9 @@
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/XRURLResponse.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tarnwel {
 
 TWLSellBaseProductListViewController::TWLSellBaseProductListViewController() : pager_(makePager()) {
@@ -19,7 +22,38 @@ TWLSellBaseProductListViewController::TWLSellBaseProductListViewController() : p
 
 std::unique_ptr<TWLPagedList> TWLSellBaseProductListViewController::makePager() {
   // The filter is the listing's, fixed when it started.
-  return std::make_unique<TWLPagedList>([this](int offset) { return sendPage(offset, filter_); });
+  return std::make_unique<TWLPagedList>([this](int offset) { return sendTagged(offset); });
+}
+
+bool TWLSellBaseProductListViewController::sendTagged(int offset) {
+  // An earlier listing's request for the same page is still on its way: the two replies
+  // could not be told apart, so this one goes once that reply has arrived.
+  if (pageOnItsWay(filter_, offset)) {
+    waitingOffset_ = offset;
+    return true;
+  }
+  if (!sendPage(offset, filter_)) return false;
+  sentPages_.push_back({listing_, filter_, std::to_string(offset)});
+  return true;
+}
+
+bool TWLSellBaseProductListViewController::pageOnItsWay(const std::string& filter, int offset) const {
+  const std::string at = std::to_string(offset);
+  return std::any_of(sentPages_.begin(), sentPages_.end(),
+                     [&](const SentPage& page) { return page.filter == filter && page.offset == at; });
+}
+
+void TWLSellBaseProductListViewController::sendWaitingPage() {
+  if (!waitingOffset_ || pageOnItsWay(filter_, *waitingOffset_)) return;
+  const int offset = *std::exchange(waitingOffset_, std::nullopt);
+  if (listingWaits_ && offset == 1) showWaitView();
+  if (sendPage(offset, filter_)) {
+    sentPages_.push_back({listing_, filter_, std::to_string(offset)});
+    return;
+  }
+  // Not sent (no network; the request layer has said so): no page is on its way.
+  pager_->replyArrived();
+  listPageFailed();
 }
 
 void TWLSellBaseProductListViewController::viewDidLoad() {
@@ -95,9 +129,12 @@ void TWLSellBaseProductListViewController::showCoverView() {
 
 void TWLSellBaseProductListViewController::startListing(std::string filter, bool wait) {
   // A page still on its way belongs to the listing being left: its reply is dropped.
-  if (pager_->isRequesting()) ++staleReplies_;
+  ++listing_;
+  waitingOffset_.reset();
+  listingWaits_ = wait;
   pager_ = makePager();
   filter_ = std::move(filter);
+  listedGoods_.clear();
   bag_.setGoods({});
   recordsListed_ = 0;
   allProductsShown_ = false;
@@ -108,18 +145,32 @@ void TWLSellBaseProductListViewController::startListing(std::string filter, bool
 }
 
 void TWLSellBaseProductListViewController::startListingWith(std::string filter, std::vector<TWLShopGoods> goods) {
-  if (pager_->isRequesting()) ++staleReplies_;
+  ++listing_;
+  waitingOffset_.reset();
+  listingWaits_ = false;
   pager_ = makePager();
   filter_ = std::move(filter);
   recordsListed_ = goods.size();
+  listedGoods_ = goods;
+  if (!showsUnpricedGoods()) std::erase_if(goods, [](const TWLShopGoods& item) { return !item.priced; });
   bag_.setGoods(std::move(goods));
   allProductsShown_ = false;
   clearFailure();
 }
 
-bool TWLSellBaseProductListViewController::acceptListReply() {
-  if (staleReplies_ > 0) {
-    --staleReplies_;
+bool TWLSellBaseProductListViewController::acceptListReply(const XRURLResponse& reply) {
+  // The reply is told by the page it asked for (the filter as "simpName", none for the
+  // whole list, and the offset), which names the listing that sent it.
+  const std::string filter = reply.request.value("simpName");
+  const std::string offset = reply.request.value("offset");
+  auto sent = std::find_if(sentPages_.begin(), sentPages_.end(), [&](const SentPage& page) {
+    return page.filter == filter && page.offset == offset;
+  });
+  if (sent == sentPages_.end()) return false;
+  const bool current = sent->listing == listing_;
+  sentPages_.erase(sent);
+  if (!current) {
+    sendWaitingPage();
     return false;
   }
   return pager_->replyArrived();
@@ -128,7 +179,8 @@ bool TWLSellBaseProductListViewController::acceptListReply() {
 TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
   clearFailure();
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
-  bag_.appendGoods(page.goods);
+  listedGoods_.insert(listedGoods_.end(), page.listed.begin(), page.listed.end());
+  bag_.appendGoods(showsUnpricedGoods() ? page.listed : page.goods);
   recordsListed_ += page.records;
   // Before the grid is reloaded: it builds its last row at once, which must find the
   // list ended.
@@ -151,6 +203,7 @@ void TWLSellBaseProductListViewController::markAllShown() {
 }
 
 void TWLSellBaseProductListViewController::goodsDeleted(const std::string& goodId) {
+  std::erase_if(listedGoods_, [&](const TWLShopGoods& goods) { return goods.goodId == goodId; });
   if (bag_.eraseGoods(goodId) && recordsListed_ > 0) --recordsListed_;
 }
 

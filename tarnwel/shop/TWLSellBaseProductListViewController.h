@@ -3,9 +3,11 @@
 // list): the grid of two tiles a row under the top bar, the loading-more footer, the
 // welcome picture of an empty shop and the one-time guide overlay, and the listing
 // itself. A listing is one filter asked page by page through TWLPagedList: one
-// request at a time, each page asked with the listing's own filter, and the replies
-// of an earlier listing (a search or a reload started while a page was on its way)
-// dropped. A reload starts the listing afresh: the goods shown go at once, and a
+// request at a time, each page asked with the listing's own filter. Each page request
+// is kept with the listing that sent it, and a reply is matched to its request by the
+// page it asked for: the reply of an earlier listing (a search or a reload started
+// while a page was on its way) is dropped, whenever it comes. A listing that would ask
+// for the very page an earlier one is still waiting for asks once that reply is in. A reload starts the listing afresh: the goods shown go at once, and a
 // first page that does not come leaves the list empty (never a price the seller has
 // since changed).
 #include "kit/ui/ImageView.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwel {
 
@@ -38,6 +41,9 @@ public:
   const std::shared_ptr<kit::View>& coverView() const { return coverView_; }
   // The goods listed and, in the lists with a bag, the choice.
   const TWLShopBag& bag() const { return bag_; }
+  // Every goods the service listed, those without a readable price too (the bag of a
+  // list that sells holds only priced goods).
+  const std::vector<TWLShopGoods>& listedGoods() const { return listedGoods_; }
   const TWLPagedList& pager() const { return *pager_; }
   const std::string& listingFilter() const { return filter_; }
   int cellCount() const { return (tileCount() + 1) / 2; }
@@ -67,10 +73,9 @@ protected:
   void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
   // Sends the page from the offset for the filter; answers whether it went out.
   virtual bool sendPage(int offset, const std::string& filter) = 0;
-  // A list reply: nothing when it belongs to an earlier listing or to no request;
-  // otherwise the reply as it came (the caller reads respOK), with the paging ended
-  // when its page was the last.
-  bool acceptListReply();
+  // A list reply: false when it belongs to an earlier listing or to no request of this
+  // screen; otherwise true (the caller reads respOK and the page).
+  bool acceptListReply(const XRURLResponse& reply);
   // The page of an accepted successful reply, its goods appended and, when it was the
   // last, every goods shown (before the grid is reloaded).
   TWLShopGoodsPage appendPage(const XRURLResponse& reply);
@@ -87,10 +92,14 @@ protected:
   // A goods the service deleted: its tile goes, and the next page starts one record
   // earlier, since the service's list moved up by one.
   void goodsDeleted(const std::string& goodId);
+  // The grid shows goods without a readable price too (the owner's management list,
+  // where they are changed or removed); the lists that sell leave them out.
+  virtual bool showsUnpricedGoods() const { return false; }
   // Tiles of the grid: the goods, plus the add tile in the management list.
   virtual int tileCount() const { return static_cast<int>(bag_.goods().size()); }
 
   TWLShopBag bag_;
+  std::vector<TWLShopGoods> listedGoods_;
   // Records the service has listed so far, unreadable ones too: the next page starts after
   // them, so a record left out is not asked for again.
   size_t recordsListed_ = 0;
@@ -103,12 +112,29 @@ protected:
 
 private:
   std::unique_ptr<TWLPagedList> makePager();
+  // Sends the page of the listing and keeps it with the listing; or holds it while an
+  // earlier listing's request for the same page is on its way.
+  bool sendTagged(int offset);
+  bool pageOnItsWay(const std::string& filter, int offset) const;
+  // The held page, once no earlier request for it is on its way.
+  void sendWaitingPage();
   // A new listing started or a page came: no failure stands.
   void clearFailure() { pageFailed_ = false; }
   std::unique_ptr<TWLPagedList> pager_;
   std::string filter_;
-  // The user signed in when the listing started: whose goods it lists.
-  int staleReplies_ = 0;
+  // A page request on its way: the listing that sent it and the page it asked for.
+  struct SentPage {
+    int listing;
+    std::string filter;
+    std::string offset;
+  };
+  std::vector<SentPage> sentPages_;
+  // The listing shown; each new one takes the next number.
+  int listing_ = 0;
+  // The page held back for an earlier listing's request for the same page.
+  std::optional<int> waitingOffset_;
+  // The listing's first page is asked under the wait view.
+  bool listingWaits_ = false;
   bool pageFailed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -85,7 +86,9 @@ std::shared_ptr<kit::TableCell> TWLSellProductEditListViewController::cellForRow
     const TWLShopGoods& item = goods[entry - 1];
     tile->setGoodId(item.goodId);
     tile->productNameLabel()->setText(item.name);
-    tile->productPriceLabel()->setText("¥ " + twlShopYuan(item.priceFen));
+    // A price that is no exact amount of yuan is shown as it reads as a number.
+    tile->productPriceLabel()->setText("¥ " + (item.priced ? twlShopYuan(item.priceFen)
+                                                           : twoDecimalsOfNumberText(item.priceText)));
     pictures_->load(tile->productImageView(), item.picture);
     tile->showEditMenu();
   }
@@ -147,7 +150,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
     return;
   }
   if (purpose != "GetGoodsList" && purpose != "SelectGoodLikeName") return;
-  if (!acceptListReply()) return;
+  if (!acceptListReply(reply)) return;
   if (!respOK()) {
     showToast("获取商品列表失败！" + respDesc());
     listPageFailed();

@@ -37,6 +37,7 @@ protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   bool sendPage(int offset, const std::string& filter) override;
+  bool showsUnpricedGoods() const override { return true; }
   int tileCount() const override { return static_cast<int>(bag_.goods().size()) + 1; }
 
 private:

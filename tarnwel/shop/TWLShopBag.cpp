@@ -28,15 +28,23 @@ TWLShopGoodsPage twlShopGoodsPage(std::string_view data) {
     page.records = list->size();
     for (const auto& record : *list) {
       if (std::optional<TWLShopGoods> goods = twlShopGoods(record)) {
+        page.listed.push_back(*goods);
         page.goods.push_back(std::move(*goods));
         continue;
       }
       // A record without an id could be neither opened, bought nor removed, and one whose
       // price is no exact amount of yuan would be sold at a price it does not state: such
-      // a record is not shown, and the log says which one was left out.
+      // a record is left out of the goods, and the log says which one. One with an id is
+      // still listed for its owner, unpriced.
       const std::string id = record.is_object() ? kit::jsonvalue::string(record, "goodid") : std::string();
       const std::string price = record.is_object() ? kit::jsonvalue::string(record, "price") : std::string();
       kit::logLine("goods record left out: goodid \"" + id + "\", price \"" + price + "\"");
+      if (!id.empty()) {
+        TWLShopGoods unpriced{id, kit::jsonvalue::string(record, "goodname"), 0,
+                              kit::jsonvalue::string(record, "goodpic"), price};
+        unpriced.priced = false;
+        page.listed.push_back(std::move(unpriced));
+      }
     }
   }
   if (auto summary = json.find("goodSummary"); summary != json.end() && summary->is_object()) {

@@ -33,6 +33,9 @@ struct TWLShopGoods {
   int64_t priceFen = 0;
   std::string picture;  // the picture's address
   std::string priceText;  // the price as the record gives it, in yuan ("12.5")
+  // The price is an exact, non-negative amount of yuan; when not, priceFen is 0 and the
+  // goods is shown only to its owner, to be changed or removed, never sold.
+  bool priced = true;
 };
 
 // A goods record of a reply; nothing without an id or with a price that is not an
@@ -45,6 +48,9 @@ std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record);
 // without goods that is not the last.
 struct TWLShopGoodsPage {
   std::vector<TWLShopGoods> goods;
+  // Every record with an id, in reply order: the goods, and those without a price
+  // (priced false) among them.
+  std::vector<TWLShopGoods> listed;
   size_t records = 0;  // records the page came with, the unreadable ones left out of goods too
   bool isLast = false;
 };

@@ -68,6 +68,7 @@ TWLTopUpDenominationViewController::Member gamePoints(std::string title, std::st
 TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::jdMember() {
   Member m = giftCard("京东卡", "CARD60261", "0002000006", "JdCharge.info", "请选择京东卡", "选择京东卡");
   m.orderScreen = orderScreenOf<TWLServiceJDRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceJDRechargeViewController";
   return m;
 }
 
@@ -75,6 +76,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::n
   Member m =
       giftCard("1号店礼品卡", "CARD60320", "0002000007", "yhdCharge.info", "请选择1号店礼品卡", "选择礼品卡");
   m.orderScreen = orderScreenOf<TWLServiceNO1RechargeOrderViewController>();
+  m.drawerClass = "TWLServiceNO1RechargeViewController";
   return m;
 }
 
@@ -82,6 +84,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::s
   Member m =
       giftCard("苏宁易购卡", "CARD60280", "0002000008", "suningCharge.info", "请选择苏宁易购卡", "选择易购卡");
   m.orderScreen = orderScreenOf<TWLServiceSuningRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceSuningRechargeViewController";
   return m;
 }
 
@@ -89,6 +92,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::y
   Member m = giftCard("亚马逊礼品卡", "CARD60303", "0002000009", "amazonCharge.info", "请选择亚马逊礼品卡",
                       "选择礼品卡");
   m.orderScreen = orderScreenOf<TWLServiceYMXRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceYMXRechargeViewController";
   return m;
 }
 
@@ -96,6 +100,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::w
   Member m = gamePoints("完美点券", "GAME52182", "0002000010", "wanmei.info", "请输入完美账号", "请选择完美点券",
                         "选择点券");
   m.orderScreen = orderScreenOf<TWLServiceWanMeiDianQuanRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceWanMeiDianQuanRechargeViewController";
   return m;
 }
 
@@ -111,6 +116,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::s
   Member m = gamePoints("盛大点券", "GAME3993", "0002000012", "shengda.info", "请输入盛大账号", "请选择盛大点券",
                         "选择点券");
   m.orderScreen = orderScreenOf<TWLServiceShengDaDianQuanRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceShengDaDianQuanRechargeViewController";
   return m;
 }
 
@@ -118,6 +124,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::g
   Member m = gamePoints("光宇币", "GAME1066", "0002000013", "guangyu.info", "请输入光宇账号", "请选择光宇币",
                         "选择光宇币");
   m.orderScreen = orderScreenOf<TWLServiceGuangYuBiRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceGuangYuBiRechargeViewController";
   return m;
 }
 
@@ -125,6 +132,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::b
   Member m = gamePoints("波克城市(波克币)", "GAME24180", "0002000014", "boke.info", "请输入波克城市账号",
                         "请选择波克币", "选择波克币");
   m.orderScreen = orderScreenOf<TWLServiceBoKeBiRechargeOrderViewController>();
+  m.drawerClass = "TWLServiceBoKeBiRechargeViewController";
   return m;
 }
 
@@ -157,13 +165,11 @@ void TWLTopUpDenominationViewController::viewDidLoad() {
   view()->setBackgroundColor(kTWLFormBackground);
   buildPanel();
   changeNextButtonBackground();
+  // The drawer is built as loading ends, over the picker: with the form shrunk, its grey
+  // band below the screen lies over the picker's lowest 35 points.
   if (!member_.helpPageId.empty()) {
+    if (!member_.drawerClass.empty()) helpPanel_.shareOpenFlag(member_.drawerClass);
     helpPanel_.build(view(), member_.helpPageId);
-    // The drawer is built as loading ends, after the picker: its grey band below the
-    // screen would cover the picker's lowest 35 points once the drawer shrinks the form.
-    // The picker and its bar are put back over it, so an open picker stays whole.
-    view()->bringSubviewToFront(*rechargePricePicker_);
-    view()->bringSubviewToFront(*pickerMenuLabel_);
   }
   if (member_.gameId.empty()) return;
   // The wait view stays exactly while the denominations are asked for.

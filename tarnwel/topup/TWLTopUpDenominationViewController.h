@@ -49,6 +49,9 @@ public:
     std::string gameId;      // "" : the denominations are fixed and nothing is ordered
     std::string merchantId;
     std::string helpPageId;  // "" : no help panel
+    // When set, the drawer's open flag belongs to the screen class of that name, shared
+    // by all its screens; when empty, each screen has its own.
+    std::string drawerClass;
     bool mobileTarget = true;
     std::string placeholder = "输入手机号码";
     std::string captionBefore;

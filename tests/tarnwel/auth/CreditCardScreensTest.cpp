@@ -520,6 +520,8 @@ TEST(CreditCardAddTest, NextNeedsAFullExpiryAndCarriesTheCardOn) {
   a.driver().type(*add->monthTextField(), "7");
   a.advance(0.3);
   a.driver().type(*add->yearTextField(), "2");
+  add->textFieldDidEndEditing(*add->yearTextField());
+  EXPECT_FALSE(add->nextLooksEnabled()) << "a year of one digit does not go on";
   ASSERT_TRUE(a.driver().tap(*add->nextStepButton()));
   a.flush();
   EXPECT_EQ(a.stack->topScreen(), add);

@@ -7,6 +7,7 @@
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 
 #include "CardsTestSupport.h"
 #include "kit/device/DeviceServices.h"
@@ -235,6 +236,18 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
 TEST_F(AccountAddTest, ReadCardNumberIsTakenAsItComes) {
   signIn("00", "演示用户");
   auto one = stepOne();
+  // The reader picture opens the card reading for a number only, this screen its delegate.
+  TWLCardReadingOptions asked;
+  TWLScreenRegistry::current().add(kTWLScreenCardReading, [&asked](TWLCardReadingOptions options) {
+    asked = options;
+    return std::make_shared<CardsHome>();
+  });
+  ASSERT_TRUE(a.driver().tap(*one->swipingcardImageView()));
+  a.flush();
+  EXPECT_EQ(asked.linkSource, kTWLGetCardNo);
+  EXPECT_EQ(asked.delegate.lock().get(), static_cast<TWLSwipingCardViewControllerDelegate*>(one.get()));
+  a.stack->pop(false);
+  a.flush();
   one->onGetCardNoCompleted("6217000987654321098");
   EXPECT_EQ(one->accountNoTextField()->text(), "6217000987654321098");
   EXPECT_TRUE(one->infomationCompleted());

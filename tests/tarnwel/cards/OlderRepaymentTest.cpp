@@ -134,6 +134,20 @@ TEST_F(OlderRepaymentTest, AModeNamedAsTheStandardOneIsTheStandardMode) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.back().field("merchantId"), "0002000001");
   EXPECT_EQ(sent.back().field("productId"), "0000000001");
+
+  // The standard mode asked again: a reply without entries leaves the card's product; an
+  // entry without one takes it away, and the standard mode then orders nothing.
+  a.stack->popTo(*screen, false);
+  a.flush();
+  a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array()));
+  pickMode(*screen, 2, true);
+  EXPECT_EQ(screen->productId(), "0000000001");
+  a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", ""}}})));
+  pickMode(*screen, 2, true);
+  EXPECT_EQ(a.service().requestsFor("SelectCreditDelay").size(), 3u);
+  EXPECT_EQ(screen->productId(), "");
+  order(*screen, "100");
+  EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
 }
 
 TEST_F(OlderRepaymentTest, TheDefaultScreenRepaysInTheStandardModeWhateverTheAmount) {

@@ -311,9 +311,9 @@ TEST_F(RepaymentScreensTest, ATransferCardIsConfirmedOnThePanelAndBoundForTransf
 }
 
 // The payee typed anew after "不对，重新填": the panel shows what the last tap took, never
-// the payee before it. A name of blanks only is no name: said at once, with no panel and
-// nothing sent (and on the repayment twin no bank query).
-TEST_F(RepaymentScreensTest, ThePanelShowsWhatTheLastTapTookAndABlankNameIsRefused) {
+// the payee before it. A name of blanks only goes without its blanks (empty), to be
+// refused by the service in its own words.
+TEST_F(RepaymentScreensTest, ThePanelShowsWhatTheLastTapTookAndABlankNameGoesEmpty) {
   auto add = a.open<TWLTransfer_Scene_AddCard>();
   auto next = [&](const char* number, const char* name) {
     a.driver().clear(*add->cardNoTextField());
@@ -333,24 +333,22 @@ TEST_F(RepaymentScreensTest, ThePanelShowsWhatTheLastTapTookAndABlankNameIsRefus
 
   struct Case {
     const char* name;
-    const char* toast;       // for a name refused
-    const char* shownName;   // on the panel otherwise
+    const char* shownName;  // on the panel
   };
   const Case cases[] = {
-      {"   ", "请输入收款人姓名", nullptr},
-      {"收款 演示", nullptr, "收款演示"},
+      {"   ", ""},
+      {"收款 演示", "收款演示"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     next("6217 0009 8765 4321 098", c.name);
-    if (c.toast) {
-      EXPECT_EQ(a.driver().toastText(), c.toast);
-      EXPECT_FALSE(add->confirmPanel()->isShown());
-      continue;
-    }
     ASSERT_TRUE(add->confirmPanel()->isShown());
     EXPECT_EQ(add->confirmPanel()->cardNoLabel()->text(), "6217 0009 8765 4321 098");
     EXPECT_EQ(add->confirmPanel()->realNameLabel()->text(), c.shownName);
+    if (*c.shownName == 0) {
+      ASSERT_TRUE(a.driver().tap(*add->confirmPanel()->cancelButton()));
+      a.advance(1);
+    }
   }
   a.service().answer("BindCreditCard", Answer::ok());
   ASSERT_TRUE(a.driver().tap(*add->confirmPanel()->confirmButton()));
@@ -363,10 +361,14 @@ TEST_F(RepaymentScreensTest, ThePanelShowsWhatTheLastTapTookAndABlankNameIsRefus
   auto repayment = a.open<TWLCreditCardRepayment_Scene_AddCard>();
   a.driver().type(*repayment->cardNoTextField(), kRstCard);
   a.driver().type(*repayment->cardOwnerTextField(), "  ");
+  a.service().answer("QueryCreditInfo", Answer::code("0005", "持卡人姓名不能为空"));
   ASSERT_TRUE(a.driver().tap(*repayment->nextButton()));
   a.advance(1);
-  EXPECT_EQ(a.driver().toastText(), "请输入持卡人姓名");
-  EXPECT_TRUE(a.service().requestsFor("QueryCreditInfo").empty());
+  const auto queried = a.service().requestsFor("QueryCreditInfo");
+  ASSERT_EQ(queried.size(), 1u);
+  EXPECT_EQ(queried[0].field("realName"), "");
+  EXPECT_EQ(a.driver().toastText(), "获取信息失败！持卡人姓名不能为空");
+  EXPECT_TRUE(a.service().requestsFor("BindCreditCard").size() == 1u) << "nothing more bound";
   EXPECT_TRUE(repayment->nextButton()->isEnabled()) << "the name may be typed and Next tapped again";
 }
 
@@ -756,21 +758,28 @@ TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWent
   a.driver().clear(field);
   a.driver().type(field, "2468");
 
-  a.service().answer("GetMobileMac", Answer::code("1015", "短信验证码发送过于频繁，请稍后再试"));
-  verify->refetchVerificationCode();
-  verify->refetchVerificationCode();
-  a.flush();
-  const auto asked = a.service().requestsFor("GetMobileMac");
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].field("appType"), "KalvoCash");
-  EXPECT_EQ(a.driver().toastText(), "发送验证码失败！短信验证码发送过于频繁，请稍后再试");
-  EXPECT_TRUE(verify->countdown()->isCounting()) << "the countdown runs on after a refusal";
-  a.advance(59);
-  EXPECT_FALSE(verify->countdown()->isCounting());
+  // A code request refused or unanswered says nothing; the countdown runs on and then
+  // offers a new code.
+  const Answer unsent[] = {Answer::code("1015", "短信验证码发送过于频繁，请稍后再试"), Answer::failure()};
+  for (size_t i = 0; i < std::size(unsent); ++i) {
+    SCOPED_TRACE(i);
+    a.service().answer("GetMobileMac", unsent[i]);
+    verify->refetchVerificationCode();
+    verify->refetchVerificationCode();
+    a.flush();
+    const auto asked = a.service().requestsFor("GetMobileMac");
+    ASSERT_EQ(asked.size(), i + 1);
+    EXPECT_EQ(asked[i].field("appType"), "KalvoCash");
+    EXPECT_EQ(a.driver().toastText(), "");
+    EXPECT_FALSE(a.driver().waitView());
+    EXPECT_TRUE(verify->countdown()->isCounting()) << "the countdown runs on";
+    a.advance(59);
+    EXPECT_FALSE(verify->countdown()->isCounting());
+  }
   a.service().answer("GetMobileMac", Answer::ok());
   verify->refetchVerificationCode();
   a.flush();
-  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 3u);
   a.advance(1.5);
   // This form writes the resend text without the account forms' leading blanks.
   EXPECT_EQ(verify->refetchVerificationCodeLabel()->text(), "重新发送(59)");

@@ -1,5 +1,5 @@
 // The movie-ticket web shop and its order screen against the scripted service: the
-// first page and the pending order it shows, the bridge schemes, the amount from
+// first page and the pending order it shows, the query reader, the bridge schemes, the amount from
 // "GetOrderMess", the tips overlay, and the order placed with the exact amount in fen.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
@@ -8,6 +8,7 @@
 #include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/partners/TWLBuyMovieTicketsOrderViewController.h"
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
+#include "tarnwel/partners/TWLURLEncoding.h"
 
 #include "../payment/CollectionTestSupport.h"
 
@@ -39,6 +40,7 @@ TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
       {std::nullopt, "13800138000", "/movie_home.html?utm_source=tarnwel", std::nullopt},
       {"(null)", "13800138000", "/movie_home.html?utm_source=tarnwel", "(null)"},
       {"M123", "13800138000", "/mo_Details.html?id=M123", std::nullopt},
+      {"", "13800138000", "/mo_Details.html?id=", std::nullopt},  // an empty id is an id
       {"M1&x=2", "13800138000", "/mo_Details.html?id=M1%26x%3D2", std::nullopt},
       {"M123", "13900139000", "/movie_home.html?utm_source=tarnwel", std::nullopt},
   };
@@ -57,6 +59,33 @@ TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
       EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), *c.after);
     }
   }
+}
+
+// The query reader: the value under "jsonStr" (the last pair of that key), as JSON;
+// pieces are not decoded; a pair without "=" is passed over.
+TEST(MovieShopTest, JsonToDictionaryReadsTheJsonStrPair) {
+  struct Case {
+    const char* query;
+    const char* result;  // the JSON's text; nullptr: nothing
+  } cases[] = {
+      {R"(a=1&jsonStr={"id":"M1","n":[2]})", R"({"id":"M1","n":[2]})"},
+      {R"(jsonStr=[1]&jsonStr=[2])", "[2]"},
+      {R"(flag&jsonStr="x"=y)", R"("x")"},
+      {"jsonStr=%7B%7D", nullptr},
+      {"jsonStr=", nullptr},
+      {"a=1&b", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<nlohmann::json> read = URLEncoding::jsonToDictionary(c.query);
+    EXPECT_EQ(read ? std::optional<std::string>(read->dump()) : std::nullopt,
+              c.result ? std::optional<std::string>(c.result) : std::nullopt)
+        << c.query;
+  }
+  EXPECT_EQ(URLEncoding::URLEncodedString("a b!*'();:@&=+$,/?%#[]~中"),
+            "a%20b%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D~%E4%B8%AD");
+  EXPECT_EQ(URLEncoding::URLDecodedString("M%31%32%33%E4%B8%AD"), "M123中");
+  EXPECT_EQ(URLEncoding::URLDecodedString("%FF"), std::nullopt);
 }
 
 TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {

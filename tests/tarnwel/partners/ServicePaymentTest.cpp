@@ -207,49 +207,54 @@ TEST(ServicePaymentTest, FeePaymentChecksThePayeeBeforeItOrders) {
   app.stack->pop(false);
   app.flush();
 
-  // A check of another number that failed leaves nothing checked: the next step asks
-  // again and orders nothing until the number is known.
+  // A check of another number that failed leaves the mark as the last check left it:
+  // the next step orders for the number, and the order screen, with no name shown,
+  // names the number.
   app.app.app.service->answer("UserInfoQuery", Answer::code("9999", "系统繁忙"));
   app.enterNumber(*screen, "13700137000");
   EXPECT_EQ(app.driver().toastText(), "系统繁忙");
-  app.answerPayee("0000", "王五");
-  app.next(*screen);
-  EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), "13700137000");
-  EXPECT_EQ(app.sent("RequestOrder").size(), 1u);
-  EXPECT_EQ(screen->payeeNameLabel()->text(), "王五");
+  EXPECT_TRUE(screen->hasRegistedOfReceiveAccount());
+  EXPECT_EQ(screen->payeeNameLabel()->text(), "");
   app.answerOrder();
   app.next(*screen);
+  ASSERT_EQ(app.sent("RequestOrder").size(), 2u);
+  EXPECT_EQ(app.sent("RequestOrder").back().field("orderDesc"), "13700137000");
   order = app.top<TWLServicePaymentOrderViewController>();
   ASSERT_TRUE(order);
-  EXPECT_EQ(order->receivePersonName(), "王五");
+  EXPECT_EQ(order->receivePersonName(), "13700137000");
 }
 
-// The payee check holds only for the number it answered, on each of the three forms:
-// an edit forgets it and a late answer for an earlier number does not count. The fee
-// and balance payments order only for a registered payee, so their next step without
-// a positive answer for the number checks it and orders nothing; the merchant payment
-// checks nothing at its next step (here it stops for want of a merchant).
+// The payee check on each of the three forms. An edit forgets the payee's name at once
+// (a next step before the field ends editing must not order under it); the fee and
+// balance payments keep the registered mark as the latest check left it until a check
+// answers for the new number, the merchant payment forgets it. A late answer for an
+// earlier number does not count. A number answered not registered is told so again at
+// the next step, which checks nothing. A registered payee without a real name: the fee
+// payment shows no name, the others the application's user.
 TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
   struct Form {
     const char* name;
     std::function<std::shared_ptr<TWLServicePaymentFormViewController>(FormApp&)> open;
-    bool checksOnNext;
+    bool keepsMark;
+    const char* unregistered;  // told at the next step; nullptr: not this form's road
+    bool missingNameAsAppUser;
   };
   const Form forms[] = {
-      {"fee payment", [](FormApp& app) { return openProduct(app, kTWLPaymentTypeFirst); }, true},
+      {"fee payment", [](FormApp& app) { return openProduct(app, kTWLPaymentTypeFirst); }, true,
+       "抱歉,此手机号用户暂未注册!", false},
       {"merchant payment",
        [](FormApp& app) {
          auto screen = app.open<TWLServicePersonPaymentViewController>();
          return std::static_pointer_cast<TWLServicePaymentFormViewController>(screen);
        },
-       false},
+       false, nullptr, true},
       {"balance payment",
        [](FormApp& app) {
          app.app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100000"}}));
          return std::static_pointer_cast<TWLServicePaymentFormViewController>(
              app.open<TWLServiceMobilePaymentViewController>());
        },
-       true},
+       true, "抱歉,此手机号用户暂未注册,请核实账户是否正确!", true},
   };
   constexpr const char* kOther = "13700137000";
   for (const Form& form : forms) {
@@ -258,53 +263,48 @@ TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
     auto screen = form.open(app);
     app.enterAmount(*screen, "5");
 
-    // Checked, then edited: name and check are gone, and the next step checks the new
-    // number instead of ordering under the old payee's name.
     app.answerPayee("0000", "李四");
     app.enterNumber(*screen, kPayee);
     EXPECT_TRUE(screen->hasRegistedOfReceiveAccount());
     app.driver().clear(*screen->mobileNoTextField());
     ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kOther));
     EXPECT_EQ(screen->payeeNameLabel()->text(), "");
-    EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
-    app.answerPayee("0000", "王五");
-    app.app.app.service->hold(true);
-    app.next(*screen);
-    EXPECT_TRUE(app.sent("RequestOrder").empty());
-    if (!form.checksOnNext) {
-      EXPECT_EQ(app.driver().toastText(), "请选择商户类型及商户名称!");
-      EXPECT_EQ(app.sent("UserInfoQuery").size(), 1u);
-      continue;
-    }
-    ASSERT_FALSE(app.sent("UserInfoQuery").empty());
-    EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
+    EXPECT_EQ(screen->hasRegistedOfReceiveAccount(), form.keepsMark);
 
     // The answer for kOther comes after the number changed back: it does not count.
-    app.driver().clear(*screen->mobileNoTextField());
-    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kPayee));
+    app.answerPayee("0000", "王五");
+    app.app.app.service->hold(true);
+    screen->mobileNoTextField()->resignFirstResponder();
+    app.flush();
+    EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
+    // (Under the check's wait view the field takes no typing: its text is set.)
+    screen->mobileNoTextField()->setText(kPayee);
     app.app.app.service->hold(false);
     app.app.app.service->releaseAll();
     app.flush();
     EXPECT_EQ(screen->payeeNameLabel()->text(), "");
-    EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
-    app.next(*screen);
-    EXPECT_TRUE(app.sent("RequestOrder").empty());
 
-    // A check that could not go out for want of a network is not one under way: once
-    // the network is back, 下一步 checks the number.
-    app.app.app.service->releaseAll();
-    app.flush();
-    app.driver().clear(*screen->mobileNoTextField());
-    app.app.app.network->setStatus(kit::ReachabilityStatus::None);
-    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kOther));
-    screen->userInfoQuery();
-    app.flush();
-    const size_t checks = app.sent("UserInfoQuery").size();
-    app.app.app.network->setStatus(kit::ReachabilityStatus::Mobile);
-    app.answerPayee("0000", "王五");
-    app.next(*screen);
-    EXPECT_EQ(app.sent("UserInfoQuery").size(), checks + 1);
-    EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
+    if (form.unregistered) {
+      app.answerPayee("0001");
+      app.enterNumber(*screen, kPayee);
+      EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
+      app.app.advance(4);
+      app.alerts().clear();
+      const size_t checks = app.sent("UserInfoQuery").size();
+      app.next(*screen);
+      const bool told = app.driver().toastText() == form.unregistered ||
+                        (!app.alerts().empty() && app.alerts().back().message == form.unregistered);
+      EXPECT_TRUE(told);
+      EXPECT_EQ(app.sent("UserInfoQuery").size(), checks) << "nothing checked at the next step";
+      EXPECT_TRUE(app.sent("RequestOrder").empty());
+    }
+
+    app.app.app.service->answer("UserInfoQuery",
+                                Answer::ok({{"data", R"({"result":{"resultCode":"0000"},"resultBean":{}})"}}));
+    app.enterNumber(*screen, kOther);
+    EXPECT_TRUE(screen->hasRegistedOfReceiveAccount());
+    EXPECT_EQ(screen->payeeNameLabel()->text(),
+              form.missingNameAsAppUser ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : "");
   }
 }
 
@@ -337,7 +337,7 @@ TEST(ServicePaymentTest, OwnNumberAndContactsFillTheFieldAndCheckIt) {
   EXPECT_TRUE(app.app.device.contactsPicker().pending().empty());
 }
 
-TEST(ServicePaymentTest, HelpDrawerOpensAndClosesOnEachScreenOnItsOwn) {
+TEST(ServicePaymentTest, HelpDrawerOpensAndClosesWithOneFlagPerScreenClass) {
   FormApp app;
   auto first = openProduct(app, kTWLPaymentTypeFirst);
   auto root = first->view();
@@ -352,12 +352,15 @@ TEST(ServicePaymentTest, HelpDrawerOpensAndClosesOnEachScreenOnItsOwn) {
     EXPECT_EQ(root->bounds(), bounds);
     EXPECT_EQ(root->transform(), kit::Transform{});
   }
-  // A screen made while another's drawer is open starts closed.
+  // The flag is the class's: a fee payment made while another's drawer is open reads
+  // it open; the balance payment, another class, starts closed.
   first->rightMenuClicked();
-  auto second = app.open<TWLServiceMobilePaymentViewController>();
-  EXPECT_FALSE(second->helpPanel().isOpen());
-  second->rightMenuClicked();
+  auto second = openProduct(app, kTWLPaymentTypeFirst + 1);
   EXPECT_TRUE(second->helpPanel().isOpen());
+  auto balance = app.open<TWLServiceMobilePaymentViewController>();
+  EXPECT_FALSE(balance->helpPanel().isOpen());
+  balance->rightMenuClicked();
+  EXPECT_TRUE(balance->helpPanel().isOpen());
 }
 
 // ---- The merchant payment.

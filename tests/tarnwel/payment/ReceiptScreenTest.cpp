@@ -111,6 +111,9 @@ TEST(ReceiptScreenTest, ChipCardMessageShowsOnceWhenTheReceiptOpens) {
     receipt->setIcTransactionCompletedMessage("交易成功，请移出卡片！");
     a.push(receipt);
     EXPECT_EQ(a.driver().toastText(), "交易成功，请移出卡片！");
+    // Shown on the receipt's own view, not over the whole window.
+    ASSERT_TRUE(a.driver().toast());
+    EXPECT_EQ(a.driver().toast()->superview(), receipt->view());
     a.advance(4);
     // Back from the map screen: no second toast.
     ASSERT_TRUE(a.driver().tap(*receipt->mapIconView()));

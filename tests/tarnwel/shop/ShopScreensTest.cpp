@@ -167,17 +167,42 @@ TEST(ShopScreensTest, ASearchPagesWithItsOwnFilter) {
   EXPECT_EQ(app.fields("SelectShopInfo", "simpName"), (std::vector<std::string>{"", "杯", "杯"}));
   EXPECT_EQ(app.fields("SelectShopInfo", "offset"), (std::vector<std::string>{"1", "1", "11"}));
 
-  // A search started while a page is on its way: that page's reply is dropped.
+  // A listing started while a page of the search is on its way: that page's reply is
+  // dropped, whether it comes before the new listing's first page or after it.
+  for (const bool newestFirst : {false, true}) {
+    SCOPED_TRACE(newestFirst ? "newest reply first" : "earliest reply first");
+    shop->searchBar()->setText("杯");
+    shop->searchBarSearchButtonClicked(*shop->searchBar());
+    app.flush();
+    app.service().hold(true);
+    app.toEnd(*shop->tableView());
+    ASSERT_EQ(app.service().heldCount(), 1u);
+    app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(50, 3), true)}}));
+    shop->searchBarCancelButtonClicked(*shop->searchBar());
+    ASSERT_EQ(app.service().heldCount(), 2u);
+    app.service().hold(false);
+    if (newestFirst) app.service().releaseLast();
+    app.service().releaseAll();
+    app.flush();
+    ASSERT_EQ(shop->bag().goods().size(), 3u);
+    EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
+    EXPECT_TRUE(shop->allProductsShown());
+  }
+
+  // The same page asked again while the earlier listing's request for it is on its way:
+  // it goes once that reply is in, so the two replies are never mistaken.
   app.service().hold(true);
-  app.toEnd(*shop->tableView());
-  ASSERT_EQ(app.service().heldCount(), 1u);
-  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(50, 3), true)}}));
   shop->searchBarCancelButtonClicked(*shop->searchBar());
+  const size_t asked = app.service().requestsFor("SelectShopInfo").size();
+  shop->searchBarCancelButtonClicked(*shop->searchBar());
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").size(), asked) << "held back";
   app.service().hold(false);
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(70, 2), true)}}));
   app.service().releaseAll();
   app.flush();
-  ASSERT_EQ(shop->bag().goods().size(), 3u);
-  EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").size(), asked + 1);
+  ASSERT_EQ(shop->bag().goods().size(), 2u);
+  EXPECT_EQ(shop->bag().goods()[0].name, "商品70");
 }
 
 TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
@@ -378,6 +403,40 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   app.toEnd(*manage->tableView());
   EXPECT_EQ(manage->bag().goods().size(), 11u);
   EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "10", "1", "11"}));
+}
+
+// A goods whose price is no amount of yuan is not sold: the own shop's list leaves it
+// out, and hands it to the management list, which shows it to its owner (its price as
+// it reads as a number) to be changed or removed; so do the management list's own pages.
+TEST(ShopScreensTest, GoodsWithoutAPriceAreShownOnlyToTheirOwnerInTheManagementList) {
+  ShsApp app;
+  app.signIn("13800138000");
+  json goods = shsGoods(1, 2);
+  goods[1]["price"] = "abc";
+  app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(goods, true)}}));
+  auto own = std::make_shared<TWLSellProductListViewController>();
+  app.push(own);
+  app.flush();
+  ASSERT_EQ(own->bag().goods().size(), 1u);
+  own->rightMenuClicked();
+  app.flush();
+  auto manage = app.top<TWLSellProductEditListViewController>();
+  ASSERT_TRUE(manage);
+  ASSERT_EQ(manage->bag().goods().size(), 2u);
+  EXPECT_FALSE(manage->bag().goods()[1].priced);
+  EXPECT_TRUE(app.driver().findText("¥ 0.00", kit::TextMatch::Exact, manage->tableView().get()));
+  EXPECT_TRUE(app.driver().findText("¥ 1.00", kit::TextMatch::Exact, manage->tableView().get()));
+
+  goods[1]["price"] = "12.345";
+  app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(goods, true)}}));
+  manage->refetchListWithUpdatedProduct();
+  app.push(std::make_shared<collectiontest::RootScreen>());
+  app.flush();
+  app.stack->pop(false);
+  app.flush();
+  ASSERT_EQ(manage->bag().goods().size(), 2u);
+  EXPECT_FALSE(manage->bag().goods()[1].priced);
+  EXPECT_EQ(manage->bag().goods()[1].priceText, "12.345");
 }
 
 // The delete sheet: "确定" plain, "取消" the cancel button drawn red. A deletion the

@@ -119,6 +119,12 @@ void ScriptedService::releaseNext() {
   pending_.pop_front();
 }
 
+void ScriptedService::releaseLast() {
+  if (pending_.empty()) return;
+  kit::dispatchToMain(std::move(pending_.back()));
+  pending_.pop_back();
+}
+
 void ScriptedService::releaseAll() {
   while (!pending_.empty()) releaseNext();
 }

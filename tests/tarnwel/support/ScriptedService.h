@@ -73,6 +73,8 @@ public:
   void hold(bool held) { held_ = held; }
   size_t heldCount() const { return pending_.size(); }
   void releaseNext();
+  // The answer of the latest request held, before the earlier ones.
+  void releaseLast();
   void releaseAll();
 
   const std::vector<ReceivedRequest>& requests() const { return requests_; }

@@ -12,6 +12,7 @@
 #include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceMobileRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceNO1RechargeViewController.h"
 #include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShoppingCardRechargeOrderViewController.h"
@@ -449,17 +450,20 @@ bool drawnOverBandBelow(const kit::View& root, const kit::View& view) {
   return seenBand && seenView;
 }
 
-// With the help drawer open over an open picker, the picker's lowest points, below the
-// screen, show over the drawer's grey band, not under it.
-TEST(TopUpFormTest, AnOpenPickerStaysWholeOverTheHelpDrawer) {
+// With the help drawer open over an open picker: the typed forms' picker shows its lowest
+// points, below the screen, over the drawer's grey band; the denomination members build
+// their drawer last, so the band lies over the picker's lowest points.
+TEST(TopUpFormTest, ThePickerLiesOverOrUnderTheHelpDrawerByForm) {
   struct Case {
     const char* name;
     std::function<std::shared_ptr<TWLBaseViewController>(FormApp&)> open;
+    bool pickerOverBand;
   };
   const Case cases[] = {
-      {"phone credit", [](FormApp& a) { return a.open<TWLServiceMobileRechargeViewController>(); }},
-      {"game coins", [](FormApp& a) { return a.open<TWLServiceGameCoinsRechargeViewController>(); }},
-      {"gift card", [](FormApp& a) { return a.open<TWLServiceJDRechargeViewController>(); }},
+      {"phone credit", [](FormApp& a) { return a.open<TWLServiceMobileRechargeViewController>(); }, true},
+      {"game coins", [](FormApp& a) { return a.open<TWLServiceGameCoinsRechargeViewController>(); }, true},
+      {"gift card", [](FormApp& a) { return a.open<TWLServiceJDRechargeViewController>(); }, false},
+      {"century points", [](FormApp& a) { return a.open<TWLServiceShiJiTianChengRechargeViewController>(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -478,9 +482,44 @@ TEST(TopUpFormTest, AnOpenPickerStaysWholeOverTheHelpDrawer) {
       bar = denomination->pickerMenuLabel().get();
     }
     ASSERT_TRUE(picker && bar);
-    EXPECT_TRUE(drawnOverBandBelow(*screen->view(), *picker));
-    EXPECT_TRUE(drawnOverBandBelow(*screen->view(), *bar));
+    EXPECT_EQ(drawnOverBandBelow(*screen->view(), *picker), c.pickerOverBand);
+    EXPECT_EQ(drawnOverBandBelow(*screen->view(), *bar), c.pickerOverBand);
   }
+}
+
+// The gift-card and game-point members keep one drawer flag per member class; the
+// century-points screen, as the plain service screens, one per screen.
+TEST(TopUpFormTest, DenominationDrawerFlagsByMember) {
+  FormApp app;
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto jd = app.open<TWLServiceJDRechargeViewController>();
+  app.flush();
+  jd->rightMenuClicked();
+  EXPECT_TRUE(jd->helpPanel().isOpen());
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto secondJd = app.open<TWLServiceJDRechargeViewController>();
+  app.flush();
+  EXPECT_TRUE(secondJd->helpPanel().isOpen()) << "one flag for the class";
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto no1 = app.open<TWLServiceNO1RechargeViewController>();
+  app.flush();
+  EXPECT_FALSE(no1->helpPanel().isOpen()) << "another class, another flag";
+  // The shared flag open, a tap on this screen's help button closes it: the form stays
+  // as it was; the next tap opens its drawer.
+  secondJd->rightMenuClicked();
+  EXPECT_FALSE(secondJd->helpPanel().isOpen());
+  EXPECT_TRUE(secondJd->view()->transform().isIdentity());
+  secondJd->rightMenuClicked();
+  EXPECT_TRUE(secondJd->helpPanel().isOpen());
+
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto points = app.open<TWLServiceShiJiTianChengRechargeViewController>();
+  app.flush();
+  points->rightMenuClicked();
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto morePoints = app.open<TWLServiceShiJiTianChengRechargeViewController>();
+  app.flush();
+  EXPECT_FALSE(morePoints->helpPanel().isOpen());
 }
 
 TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
