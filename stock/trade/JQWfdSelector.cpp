@@ -979,15 +979,10 @@ JQWfdStopLossCell::JQWfdStopLossCell() : JQWfdOptionCell(kReuseIdentifier) {
   investProtocol_ = label({}, "《投资合作协议》", 13, kit::Color::rgb(36, 110, 200));
   tradePricinple_ = label({}, "《交易规则》", 13, kit::Color::rgb(36, 110, 200));
   checked_ = kit::Button::make();
-  std::weak_ptr<kit::View> weak = weak_from_this();
-  auto self = [weak] { return std::dynamic_pointer_cast<JQWfdStopLossCell>(weak.lock()); };
+  // The recognisers belong to the cell's own labels, so the cell is there whenever they fire.
   for (const auto& link : {investProtocol_, tradePricinple_}) link->setUserInteractionEnabled(true);
-  investProtocol_->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
-    if (auto cell = self()) cell->viewInvestProtocol();
-  }));
-  tradePricinple_->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
-    if (auto cell = self()) cell->viewTradePricinple();
-  }));
+  investProtocol_->addGestureRecognizer(kit::TapGesture::make([this](kit::GestureRecognizer&) { viewInvestProtocol(); }));
+  tradePricinple_->addGestureRecognizer(kit::TapGesture::make([this](kit::GestureRecognizer&) { viewTradePricinple(); }));
 }
 
 void JQWfdStopLossCell::layoutSubviews() {

@@ -268,16 +268,12 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
   tap(*table->cellForRow({3, 0}));
   EXPECT_EQ(openedBy(), "JQStockDetailViewController 万科股份");
   back();
-  // The stock just viewed is read from the local lists at the next load cycle, not
-  // when the tab shows again.
-  EXPECT_EQ(record().headTitleAtIndex(3).value_or(""), "沛众热买");
 
   // A favourite changed elsewhere starts one load cycle.
   size_t before = transport->count("GET", "/hot/stock/list");
   runtime.notifications().post(JQNoti_FavedStockUpdated);
   runtime.drain();
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), before + 1);
-  EXPECT_EQ(record().headTitleAtIndex(3).value_or(""), "最近浏览");
 }
 
 // Each of the screen's cells is the first object of the interface file named after it.

@@ -1440,6 +1440,20 @@ TEST_F(TradeScreensTest, TheOptionButtonsShowWhichIsChosen) {
     chosen += selected;
   }
   EXPECT_EQ(chosen, 3);
+
+  // Each button carries its catalogue entry; a tap on another period reports that
+  // entry through the cell's delegate, and the screen chooses it.
+  const JQWfdScheme* other = nullptr;
+  std::shared_ptr<JQWfdSchemeButton> tapped;
+  for (const auto& button : buttons) {
+    auto option = std::dynamic_pointer_cast<JQWfdSchemeButton>(button);
+    ASSERT_TRUE(option);
+    if (auto* scheme = std::get_if<const JQWfdScheme*>(&option->payload()); scheme && !option->isSelected())
+      other = *scheme, tapped = option;
+  }
+  ASSERT_TRUE(tapped);
+  tapped->onTap(*tapped);
+  EXPECT_EQ(screen->eventHandler()->vo().selectedScheme(), other);
 }
 
 // The buy guide lies over the whole navigation view the first time a member sees the
