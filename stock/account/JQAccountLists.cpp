@@ -324,71 +324,181 @@ void JQAccountHistoryController::chooseBillType(int entry) {
   reload();
 }
 
-void JQAccountHistoryController::keepBillsIn(std::shared_ptr<JQKeptBills> kept) {
-  kept_ = std::move(kept);
-  if (!kept_) return;
-  const auto member = JQSession::sharedInstance().storedMemberId();
-  if (!member || kept_->memberId != member) {
-    // Another member's bills (or bills of a member that cannot be told) are never shown.
-    *kept_ = {};
-    return;
-  }
-  listData_ = kept_->list;
-  if (tableView_) tableView_->reloadData();
+const RunningTallyListData& JQAccountHistoryController::listData() const {
+  static const RunningTallyListData none;
+  auto presenter = std::dynamic_pointer_cast<JQAccountHistoryPresenter>(eventHandler());
+  return presenter ? presenter->listData() : none;
 }
 
 void JQAccountHistoryController::request(int32_t pageIndex) {
-  nlohmann::json data{{"pageIndex", pageIndex}};
-  if (billType_ != 0) data["billType"] = billType_;
-  // The bills are kept for the member whose token asked for them.
-  const auto member = JQSession::sharedInstance().storedMemberId();
-  api_.get("/fund/trade/orders", alRequest(data),
-           onMain<JQAccountHistoryController>([pageIndex, member](JQAccountHistoryController& self,
-                                                                  const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
-             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
-             // The page is the one asked for: an answer without its pager cannot move the
-             // paging back to 0 and append a first page to the old list.
-             page.pageIndex = pageIndex;
-             if (pageIndex == 1) self.listData_.clear();
-             const nlohmann::json& items = jqvalue::field(r.response, "items");
-             if (items.is_array())
-               for (const nlohmann::json& item : items)
-                 if (item.is_object()) self.listData_.add(FundeTradeOrder::parsepFormResponseMap(item));
-             if (self.kept_) *self.kept_ = {member, self.listData_};
-             self.arrived(page);
-           }));
+  auto handler = eventHandler();
+  if (!handler) return failed();
+  if (pageIndex == 1) {
+    handler->refreshAccountHistoryWithBillType(billType_);
+  } else {
+    handler->nextPageAccountHistory();
+  }
+}
+
+void JQAccountHistoryController::updateUIWhenAccountHistoryAllLoaeded() {
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
+}
+
+int JQAccountHistoryController::numberOfSections(kit::TableView&) {
+  return eventHandler() ? eventHandler()->numberOfSection() : 0;
 }
 
 int JQAccountHistoryController::numberOfRows(kit::TableView&, int section) {
-  const auto& months = listData_.months();
-  return section < static_cast<int>(months.size()) ? static_cast<int>(months[section].rows.size()) : 0;
+  return eventHandler() ? eventHandler()->numberOfRowsInSection(section) : 0;
 }
 
 std::shared_ptr<kit::TableCell> JQAccountHistoryController::cellForRow(kit::TableView& table, kit::IndexPath path) {
   auto cell = table.dequeueCell<JQAccountHistoryCell>(alBillCellId);
-  cell->setTrallyVo(listData_.months().at(path.section).rows.at(path.row));
+  if (const JQAccountHistoryVos* vo = eventHandler() ? eventHandler()->fetchDataOfItemAtRow(path.row, path.section)
+                                                     : nullptr)
+    cell->setTrallyVo(*vo);
   return cell;
 }
 
 std::string JQAccountHistoryController::titleForHeader(kit::TableView&, int section) {
-  const auto& month = listData_.months().at(section);
-  if (month.year.empty() || month.year == alThisYear()) return month.month + "月";
-  return month.year + "年" + month.month + "月";
+  return eventHandler() ? eventHandler()->titleForHeaderInSection(section) : std::string();
+}
+
+nlohmann::json FundTradeOrderRequest::toApiRequestMap() const {
+  nlohmann::json data = nlohmann::json::object();
+  if (billType != 0) data["billType"] = billType;
+  if (year) data["year"] = *year;
+  if (month) data["month"] = *month;
+  if (pageIndex != 0) data["pageIndex"] = pageIndex;
+  if (pageSize != 0) data["pageSize"] = pageSize;
+  return data;
+}
+
+void JQAccountHistoryManager::findFundTraderOrdersWithRequest(const FundTradeOrderRequest& request,
+                                                              JQApiCallback completion) {
+  api_.get("/fund/trade/orders", alRequest(request.toApiRequestMap()), std::move(completion));
+}
+
+void JQAccountHistoryInteractor::findeFundTradeOrderWithRequest(const FundTradeOrderRequest& request) {
+  const int32_t pageIndex = request.pageIndex;
+  manager().findFundTraderOrdersWithRequest(
+      request, whileAlive<JQAccountHistoryInteractor>([pageIndex](JQAccountHistoryInteractor& self,
+                                                                  const JQApiResponse& r) {
+        auto out = self.output();
+        if (!out) return;
+        if (!r.succeeded()) return out->fundTradeOrdersFindFailedWithCode(r.code, r.message);
+        FundTradeOrderResponse response;
+        response.page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+        // The page is the one asked for: an answer without its pager cannot move the
+        // paging back to 0 and append a first page to the old list.
+        response.page.pageIndex = pageIndex;
+        const nlohmann::json& items = jqvalue::field(r.response, "items");
+        if (items.is_array())
+          for (const nlohmann::json& item : items)
+            if (item.is_object()) response.items.push_back(FundeTradeOrder::parsepFormResponseMap(item));
+        out->fundTradeOrdersFoundWithReponse(std::move(response));
+      }));
+}
+
+void JQAccountHistoryPresenter::showTo(const std::shared_ptr<JQAccountHistoryInterface>& screen) {
+  const auto member = JQSession::sharedInstance().storedMemberId();
+  // Another member's bills (or bills of a member that cannot be told) are never shown.
+  if (!member || listMember_ != member) {
+    listData_.clear();
+    listMember_.reset();
+  }
+  setViewInterface(screen);
+}
+
+void JQAccountHistoryPresenter::ask() {
+  // The bills are kept for the member whose token asked for them.
+  askedMember_ = JQSession::sharedInstance().storedMemberId();
+  if (auto view = viewInterface()) view->updateUIWhenPrepareLoadMoreAccountHistory();
+  if (auto input = interactor()) input->findeFundTradeOrderWithRequest(orderRequest_);
+}
+
+void JQAccountHistoryPresenter::refreshAccountHistoryWithBillType(int billType) {
+  // One page at a time is the screen's paging's to keep; the presenter asks what it is told.
+  orderRequest_.billType = billType >= 1 && billType <= alBillTypes ? billType : 0;
+  orderRequest_.firstPage();
+  ask();
+}
+
+void JQAccountHistoryPresenter::nextPageAccountHistory() {
+  // The page after the last that came, so a failed page is asked again, not skipped.
+  orderRequest_.pageIndex = page_.pageIndex;
+  orderRequest_.nextPage();
+  ask();
+}
+
+int JQAccountHistoryPresenter::numberOfRowsInSection(int month) const {
+  const auto& months = listData_.months();
+  return month >= 0 && month < static_cast<int>(months.size()) ? static_cast<int>(months[month].rows.size()) : 0;
+}
+
+std::string JQAccountHistoryPresenter::titleForHeaderInSection(int month) const {
+  const auto& months = listData_.months();
+  if (month < 0 || month >= static_cast<int>(months.size())) return {};
+  const auto& m = months[month];
+  if (m.year.empty() || m.year == alThisYear()) return m.month + "月";
+  return m.year + "年" + m.month + "月";
+}
+
+const JQAccountHistoryVos* JQAccountHistoryPresenter::fetchDataOfItemAtRow(int row, int month) const {
+  if (row < 0 || row >= numberOfRowsInSection(month)) return nullptr;
+  return &listData_.months()[month].rows[row];
+}
+
+void JQAccountHistoryPresenter::fundTradeOrdersFoundWithReponse(FundTradeOrderResponse response) {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQAccountHistoryPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, response = std::move(response)] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->page_ = response.page;
+    if (response.page.pageIndex == 1) self->listData_.clear();
+    for (const FundeTradeOrder& bill : response.items) self->listData_.add(bill);
+    self->listMember_ = self->askedMember_;
+    auto view = self->viewInterface();
+    if (!view) return;
+    if (response.page.pageIndex == 1) {
+      view->updateUIWhenAccountHistoryRefreshed(response.page);
+    } else {
+      view->updateUIWhenAccountHistoryLoadedMore(response.page);
+    }
+    if (JQListPaging::isLast(response.page)) view->updateUIWhenAccountHistoryAllLoaeded();
+  });
+}
+
+void JQAccountHistoryPresenter::fundTradeOrdersFindFailedWithCode(const std::string&, const std::string& message) {
+  // The module's failure toast has told why.
+  updateView([message](JQAccountHistoryInterface& view) { view.updateUIWhenAccountHistoryFindFailedWithMessage(message); });
 }
 
 void JQAccountHistoryWireframe::presentAccountHistoryInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQAccountHistoryController>("JQAccountHistoryController");
-  // The bills of the last opening show until the first page of this one comes.
-  if (screen) screen->keepBillsIn(kept_);
-  if (auto stack = from.navigationStack(); screen && stack) stack->push(screen, true);
+  if (!screen) return;
+  if (!accountHistoryPresenter_) {
+    accountHistoryPresenter_ = std::make_shared<JQAccountHistoryPresenter>();
+    auto interactor = std::make_shared<JQAccountHistoryInteractor>();
+    interactor->setOutput(accountHistoryPresenter_);
+    accountHistoryPresenter_->setInteractor(interactor);
+  }
+  accountHistoryPresenter_->showTo(screen);
+  screen->setEventHandler(accountHistoryPresenter_);
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
 }
 
 // ---- message centre ----
 
 JQMessage JQMessage::parse(const nlohmann::json& item) {
-  return {jqvalue::longValue(jqvalue::field(item, "id")), alText(item, "title"), alText(item, "summary"),
-          alText(item, "publishDate"), alText(item, "publishTime")};
+  JQMessage message;
+  message.id = jqvalue::longValue(jqvalue::field(item, "id"));
+  message.title = alText(item, "title");
+  message.summary = alText(item, "summary");
+  message.publishDate = alText(item, "publishDate");
+  message.publishTime = alText(item, "publishTime");
+  return message;
 }
 
 void JQMessageCenterVO::refreshWithMessages(std::vector<JQMessage> messages) {
@@ -408,6 +518,23 @@ const std::vector<JQMessage>& JQMessageCenterVO::messagesOfDate(const std::strin
   static const std::vector<JQMessage> none;
   auto it = map_.find(date);
   return it == map_.end() ? none : it->second;
+}
+
+std::optional<std::string> JQMessageCenterVO::messageDateAt(int index) const {
+  if (index < 0 || index >= dateCount()) return std::nullopt;
+  return dates_[static_cast<size_t>(index)];
+}
+
+int JQMessageCenterVO::messageCountOfDate(const std::string& date) const {
+  return static_cast<int>(messagesOfDate(date).size());
+}
+
+const JQMessage& JQMessageCenterVO::messageAtRow(int row, int section) const {
+  static const JQMessage none;
+  auto date = messageDateAt(section);
+  if (!date) return none;
+  const std::vector<JQMessage>& messages = messagesOfDate(*date);
+  return row >= 0 && static_cast<size_t>(row) < messages.size() ? messages[static_cast<size_t>(row)] : none;
 }
 
 void JQMessageCenterManager::loadMessagesWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion) {
@@ -519,12 +646,12 @@ const JQMessageCenterVO& JQMessageCenterViewController::messageVO() const {
 }
 
 const JQMessage& JQMessageCenterViewController::messageAt(kit::IndexPath path) const {
-  return messageVO().messagesOfDate(messageVO().messageDates().at(path.section)).at(path.row);
+  return messageVO().messageAtRow(path.row, path.section);
 }
 
 int JQMessageCenterViewController::numberOfRows(kit::TableView&, int section) {
-  if (section >= messageVO().dateCount()) return 0;
-  return static_cast<int>(messageVO().messagesOfDate(messageVO().messageDates()[section]).size());
+  auto date = messageVO().messageDateAt(section);
+  return date ? messageVO().messageCountOfDate(*date) : 0;
 }
 
 // The title and the time on the first lines, the whole summary under them: the row's
@@ -572,7 +699,7 @@ double JQMessageCenterViewController::heightForRow(kit::TableView& table, kit::I
 std::shared_ptr<kit::View> JQMessageCenterViewController::viewForHeader(kit::TableView& table, int section) {
   auto header = kit::View::make({0, 0, table.bounds().width(), 40});
   header->setBackgroundColor(kit::Color::white(0.976));
-  const std::string text = " " + messageVO().messageDates().at(section) + "  ";
+  const std::string text = " " + messageVO().messageDateAt(section).value_or("") + "  ";
   auto label = kit::Label::make({0, 10, 0, 20}, text);
   label->setFont(kit::Font::system(14));
   label->setTextColor(kit::Color::white(0.4));

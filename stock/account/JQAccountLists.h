@@ -182,58 +182,165 @@ private:
   std::shared_ptr<kit::Label> name_, time_, amountInt_, amountDec_, statusName_;
 };
 
-// The bills a screen last had, with the member they belong to: the next opening shows
-// them until its own first page comes, and only to that member.
-struct JQKeptBills {
-  std::optional<int32_t> memberId;
-  RunningTallyListData list;
+// The query of one page of bills. toApiRequestMap leaves out every field that is 0 or
+// absent; the screen sets only the bill type and the page.
+struct FundTradeOrderRequest {
+  int32_t billType = 0;
+  std::optional<std::string> year, month;
+  int32_t pageIndex = 0;
+  int32_t pageSize = 0;
+  nlohmann::json toApiRequestMap() const;
+  void firstPage() { pageIndex = 1; }
+  void nextPage() { ++pageIndex; }
 };
 
-class JQAccountHistoryController final : public JQAccountListController {
+// One page of bills as it came: its pager and its bills, in order.
+struct FundTradeOrderResponse {
+  JQPage page;
+  std::vector<FundeTradeOrder> items;
+};
+
+class JQAccountHistoryManager final {
+public:
+  // GET "/fund/trade/orders" with the member's token; the answer as it comes.
+  void findFundTraderOrdersWithRequest(const FundTradeOrderRequest& request, JQApiCallback completion);
+
+private:
+  JQApi api_;
+};
+
+class JQAccountHistoryInteractorInput {
+public:
+  virtual ~JQAccountHistoryInteractorInput() = default;
+  virtual void findeFundTradeOrderWithRequest(const FundTradeOrderRequest& request) = 0;
+};
+class JQAccountHistoryInteractorOutput {
+public:
+  virtual ~JQAccountHistoryInteractorOutput() = default;
+  // On the API client's queue; the page is the one that was asked for.
+  virtual void fundTradeOrdersFoundWithReponse(FundTradeOrderResponse response) = 0;
+  virtual void fundTradeOrdersFindFailedWithCode(const std::string& code, const std::string& message) = 0;
+};
+
+// What the presenter tells the screen, on the main queue.
+class JQAccountHistoryInterface {
+public:
+  virtual ~JQAccountHistoryInterface() = default;
+  virtual void updateUIWhenPrepareRefreshAccountHistory() {}
+  virtual void updateUIWhenPrepareLoadMoreAccountHistory() {}
+  virtual void updateUIWhenAccountHistoryRefreshed(const JQPage&) {}
+  virtual void updateUIWhenAccountHistoryLoadedMore(const JQPage&) {}
+  virtual void updateUIWhenAccountHistoryAllLoaeded() {}
+  virtual void updateUIWhenAccountHistoryFindFailedWithMessage(const std::string&) {}
+};
+
+// What the screen asks of its presenter.
+class JQAccountHistoryModuleInterface {
+public:
+  virtual ~JQAccountHistoryModuleInterface() = default;
+  virtual void refreshAccountHistoryWithBillType(int billType) = 0;
+  virtual void nextPageAccountHistory() = 0;
+  virtual int numberOfSection() const = 0;
+  virtual int numberOfRowsInSection(int month) const = 0;
+  virtual std::string titleForHeaderInSection(int month) const = 0;
+  // Nothing where the list has no such row.
+  virtual const JQAccountHistoryVos* fetchDataOfItemAtRow(int row, int month) const = 0;
+};
+
+class JQAccountHistoryInteractor final : public JQInteractor<JQAccountHistoryInteractorOutput, JQAccountHistoryManager>,
+                                         public JQAccountHistoryInteractorInput {
+public:
+  void findeFundTradeOrderWithRequest(const FundTradeOrderRequest& request) override;
+};
+
+// Made once by the wireframe, so the bills outlive the screen: the next opening shows the
+// last ones until its own first page comes, but only to the member they belong to.
+class JQAccountHistoryPresenter final : public JQPresenter<JQAccountHistoryInterface, JQAccountHistoryInteractorInput>,
+                                        public JQAccountHistoryModuleInterface,
+                                        public JQAccountHistoryInteractorOutput,
+                                        public std::enable_shared_from_this<JQAccountHistoryPresenter> {
+public:
+  const RunningTallyListData& listData() const { return listData_; }
+  const JQPage& page() const { return page_; }
+  const FundTradeOrderRequest& orderRequest() const { return orderRequest_; }
+  // A new screen shows the bills: another member's (or a member that cannot be told) are
+  // dropped first.
+  void showTo(const std::shared_ptr<JQAccountHistoryInterface>& screen);
+
+  // A type outside 1 to 8 asks for all bills.
+  void refreshAccountHistoryWithBillType(int billType) override;
+  // The page after the last that came (with the same type).
+  void nextPageAccountHistory() override;
+  int numberOfSection() const override { return static_cast<int>(listData_.months().size()); }
+  int numberOfRowsInSection(int month) const override;
+  // "3月"; a month of another year than this one carries its year ("2025年12月"), since
+  // its bills are a section of their own rather than joined to this year's month.
+  std::string titleForHeaderInSection(int month) const override;
+  const JQAccountHistoryVos* fetchDataOfItemAtRow(int row, int month) const override;
+
+  void fundTradeOrdersFoundWithReponse(FundTradeOrderResponse response) override;
+  void fundTradeOrdersFindFailedWithCode(const std::string& code, const std::string& message) override;
+
+private:
+  void ask();
+  RunningTallyListData listData_;
+  JQPage page_ = JQPage::defaultPage();
+  FundTradeOrderRequest orderRequest_;
+  // The member whose token asked for the page under way, and the one the list is of.
+  std::optional<int32_t> askedMember_, listMember_;
+};
+
+class JQAccountHistoryController final : public JQAccountListController,
+                                         public JQEventHandling<JQAccountHistoryModuleInterface>,
+                                         public JQAccountHistoryInterface {
 public:
   static const std::vector<std::string>& titleArr();
   explicit JQAccountHistoryController(const nlohmann::json& = {}) {
     setTitle("账单");
   }
-  // Shows the kept bills when they are the signed-in member's, and keeps each page that
-  // comes in them.
-  void keepBillsIn(std::shared_ptr<JQKeptBills> kept);
   const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
-  const RunningTallyListData& listData() const { return listData_; }
+  // The presenter's bills (none before the module is wired).
+  const RunningTallyListData& listData() const;
   int billType() const { return billType_; }
   // Menu entry i: 0 all bills, 1..8 one type; runs once a page under way is done.
   void chooseBillType(int entry);
 
-  int numberOfSections(kit::TableView&) override { return static_cast<int>(listData_.months().size()); }
+  int numberOfSections(kit::TableView&) override;
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
-  // "3月"; a month of another year than this one carries its year ("2025年12月"), since
-  // its bills are a section of their own rather than joined to this year's month.
   std::string titleForHeader(kit::TableView&, int section) override;
   // A bill opens nothing: a tap on its row has no effect.
   bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
 
+  void updateUIWhenAccountHistoryRefreshed(const JQPage& page) override { arrived(page); }
+  void updateUIWhenAccountHistoryLoadedMore(const JQPage& page) override { arrived(page); }
+  void updateUIWhenAccountHistoryAllLoaeded() override;
+  void updateUIWhenAccountHistoryFindFailedWithMessage(const std::string&) override { failed(); }
+
 protected:
   void viewDidLoad() override;
+  // Page 1 is the presenter's refresh with the chosen type, any other its next page.
   void request(int32_t pageIndex) override;
-  void clear() override { listData_.clear(); }
-  bool isEmpty() const override { return listData_.months().empty(); }
+  // The list is the presenter's: a first page replaces it when it comes.
+  void clear() override {}
+  bool isEmpty() const override { return listData().months().empty(); }
 
 private:
   std::shared_ptr<JQDropDownMenu> menu_;
-  RunningTallyListData listData_;
   // The type chosen last; a pull-down asks for it again, since the menu's title still
   // names it and a list of all bills under that title would be wrong.
   int billType_ = 0;
-  std::shared_ptr<JQKeptBills> kept_;
 };
 
 class JQAccountHistoryWireframe final {
 public:
   void presentAccountHistoryInterfaceFormViewController(kit::Screen& from);
+  const std::shared_ptr<JQAccountHistoryPresenter>& accountHistoryPresenter() const { return accountHistoryPresenter_; }
 
 private:
-  std::shared_ptr<JQKeptBills> kept_ = std::make_shared<JQKeptBills>();
+  // Made with the first opening and kept for the next ones, with its interactor and
+  // manager.
+  std::shared_ptr<JQAccountHistoryPresenter> accountHistoryPresenter_;
 };
 
 // ---- message centre ----
@@ -241,6 +348,8 @@ private:
 struct JQMessage {
   int64_t id = 0;
   std::string title, summary, publishDate, publishTime;
+  // Whether the message was read: the list does not fill it, and no screen reads it.
+  int64_t readed = 0;
   static JQMessage parse(const nlohmann::json& item);
 };
 
@@ -290,6 +399,13 @@ public:
   int dateCount() const { return static_cast<int>(dates_.size()); }
   const std::vector<std::string>& messageDates() const { return dates_; }
   const std::vector<JQMessage>& messagesOfDate(const std::string& date) const;
+  // The date heading the section; nothing past the last.
+  std::optional<std::string> messageDateAt(int index) const;
+  // How many messages the date has; 0 for a date not listed.
+  int messageCountOfDate(const std::string& date) const;
+  // The message at the row of the section's date; an empty message where there is none,
+  // so a table that asks in the middle of a change never reads past the list.
+  const JQMessage& messageAtRow(int row, int section) const;
 
 private:
   std::vector<std::string> dates_;

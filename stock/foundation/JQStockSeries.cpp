@@ -26,6 +26,11 @@ std::optional<int> JQStockMinuteDataVO::minuteIndex(const std::string& time) {
   int m = (time[3] - '0') * 10 + (time[4] - '0');
   if (h > 23 || m > 59) return std::nullopt;
   int t = h * 100 + m;
+  // Only the minutes of the two sessions have a slot. The session arithmetic would put a
+  // minute outside them in another minute's slot or off the axis: 11:45 would replace
+  // 13:15's point (135), 12:00 would replace 10:30's (60), 08:30 and 15:30 would lie at
+  // -60 and 270, past the chart's ends. Such a point is dropped like one of 09:25, so
+  // the chart never shows a price at a minute it was not traded.
   if (t >= 930 && t <= 1130) return h * 60 + m - 570;
   if (t >= 1300 && t <= 1500) return h * 60 + m - 780 + 120;
   return std::nullopt;

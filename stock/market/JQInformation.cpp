@@ -83,9 +83,12 @@ void JQInformationPresenter::loadInformationsAtFirstPage() {
 }
 
 void JQInformationPresenter::loadMoreInformations() {
-  if (!page_.hasMorePages()) return;
-  // The page shown moves on only when the next one has arrived.
-  if (auto input = interactor()) input->loadTradeInformationWithPageIndex(page_.pageIndex + 1, page_.pageSize);
+  if (page_.isLastPage()) return;
+  // The page asked for is the next one, but the page shown moves on only when that one
+  // has arrived: a failed page is asked again, not skipped.
+  JQPage next = page_;
+  next.nextPage();
+  if (auto input = interactor()) input->loadTradeInformationWithPageIndex(next.pageIndex, next.pageSize);
 }
 
 void JQInformationPresenter::presentStockDetailWithStock(const JQStock& stock, kit::Screen& from) {

@@ -192,4 +192,19 @@ void JQSelectStockWireframe::configureDependenciesForViewController(const std::s
   jqWireModule(selection, std::make_shared<JQSelectStockPresenter>(), std::make_shared<JQSelectStockInteractor>());
 }
 
+std::shared_ptr<JQMainViewController> JQSelectStockWireframe::pushSelectStockViewControllerFrom(
+    kit::Screen& from, bool animated, const std::string& title, std::weak_ptr<JQMainViewControllerDelegate> delegate) {
+  auto navigation = from.navigationStack();
+  if (!navigation) return nullptr;
+  auto screen = std::dynamic_pointer_cast<JQMainViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(viewControllerId(), storyboardName(),
+                                                                     resourceBundleName()));
+  if (!screen) return nullptr;
+  screen->setDelegate(std::move(delegate));
+  screen->setTitle(title);
+  configureDependenciesForViewController(screen);
+  navigation->push(screen, animated);
+  return screen;
+}
+
 }  // namespace stock

@@ -14,6 +14,7 @@
 
 namespace kit {
 class NavigationStack;
+class Screen;
 class View;
 }  // namespace kit
 
@@ -46,8 +47,8 @@ public:
   void addGuideInViewIfNeeded(kit::View& view);
   void removeImageView();
   void startLoadAll();
-  // The favourites and recently viewed lists again from the local database (the tab
-  // shows again after a detail was viewed or a favourite changed).
+  // The favourites and recently viewed lists again from the local database, as a load
+  // cycle (a pull, a favourite change) does; the tab's appearing reads nothing.
   void reloadLocalLists();
   void startTimerOfLoadInvestAndUserProfit();
   void stopTimerOfLoadInvestAndUserProfit();
@@ -87,6 +88,10 @@ class JQSelectStockWireframe final : public JQMainWireframe {
 public:
   std::string viewControllerId() const override { return "JQSelectStockViewController"; }
   void configureDependenciesForViewController(const std::shared_ptr<JQMainViewController>& screen) override;
+  // Loads the same screen, wires it the same way and pushes it on the navigation stack
+  // of the given screen; nothing (and nothing pushed) without a stack or a screen.
+  std::shared_ptr<JQMainViewController> pushSelectStockViewControllerFrom(
+      kit::Screen& from, bool animated, const std::string& title, std::weak_ptr<JQMainViewControllerDelegate> delegate);
 };
 
 }  // namespace stock

@@ -15,6 +15,7 @@
 #include "stock/market/JQStockRankList.h"
 #include "stock/screen/JQMyViewController.h"
 #include "stock/screen/JQWebViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQImageLoader.h"
 #include "stock/views/JQViewUtils.h"
 
@@ -225,6 +226,10 @@ JQSelectStockHeaderCell::JQSelectStockHeaderCell() : kit::View({0, 0, 320, kSele
 
 // ---- Screen -------------------------------------------------------------------------
 
+std::shared_ptr<kit::View> JQSelectStockViewController::loadCellFromNib(const std::string& name) {
+  return BundleResourceLoader::shareInstance().loadViewWithIndex(0, name, kMarketStocksResources);
+}
+
 JQSelectStockViewController::JQSelectStockViewController(const nlohmann::json& interface)
     : JQMainViewController(interface) {
   setWithCloseButton(true);
@@ -248,10 +253,17 @@ void JQSelectStockViewController::viewDidLoad() {
   tableView_->setBackgroundColor(kit::Color::white(0.96));
   tableView_->setContentInset({0, 0, kSelectStockBottomInset, 0});
   tableView_->setScrollIndicatorInsets({0, 0, kSelectStockBottomInset, 0});
+  // A cell no row can reuse comes from its interface file; should the file not give one,
+  // the cell made in code stands in, so a row is never left without its cell.
   tableView_->registerCell(JQStockPriceCell::kReuseIdentifier, [] { return JQStockPriceCell::make(); });
-  tableView_->registerCell(JQBannerCell::kReuseIdentifier, [] { return std::make_shared<JQBannerCell>(); });
-  tableView_->registerCell(JQSysTradeAmountCell::kReuseIdentifier,
-                           [] { return std::make_shared<JQSysTradeAmountCell>(); });
+  tableView_->registerCell(JQBannerCell::kReuseIdentifier, [] {
+    auto cell = std::dynamic_pointer_cast<JQBannerCell>(loadCellFromNib(JQBannerCell::kReuseIdentifier));
+    return cell ? cell : std::make_shared<JQBannerCell>();
+  });
+  tableView_->registerCell(JQSysTradeAmountCell::kReuseIdentifier, [] {
+    auto cell = std::dynamic_pointer_cast<JQSysTradeAmountCell>(loadCellFromNib(JQSysTradeAmountCell::kReuseIdentifier));
+    return cell ? cell : std::make_shared<JQSysTradeAmountCell>();
+  });
   // Under the tab bar, which stays on top.
   root->insertSubview(tableView_, 0);
   addHeader();
@@ -279,10 +291,7 @@ void JQSelectStockViewController::viewWillAppear(bool animated) {
     priceObserver_ = JQStockMarketCenter::subscribeOnMain(
         std::dynamic_pointer_cast<JQSelectStockViewController>(shared_from_this()),
         &JQSelectStockViewController::stockPriceUpdated);
-  if (eventHandler()) {
-    eventHandler()->reloadLocalLists();
-    eventHandler()->startTimerOfLoadInvestAndUserProfit();
-  }
+  if (eventHandler()) eventHandler()->startTimerOfLoadInvestAndUserProfit();
   if (!favedObserver_) {
     favedObserver_ = kit::Runtime::current().notifications().addObserver(
         JQNoti_FavedStockUpdated, nullptr, [weak](const kit::Notification&) {
@@ -394,7 +403,9 @@ std::shared_ptr<kit::View> JQSelectStockViewController::viewForHeader(kit::Table
   auto container = kit::View::make({0, 0, view()->bounds().width(), kSelectStockHeaderViewHeight});
   container->setClipsToBounds(true);
   container->setTag(section);
-  auto header = std::make_shared<JQSelectStockHeaderCell>();
+  // A fresh header from its interface file for every section.
+  auto header = std::dynamic_pointer_cast<JQSelectStockHeaderCell>(loadCellFromNib("JQSelectStockHeaderCell"));
+  if (!header) header = std::make_shared<JQSelectStockHeaderCell>();
   const JQSelectStockListVO& record = eventHandler()->listVO();
   header->titleLabel()->setText(record.headTitleAtIndex(section).value_or(""));
   header->moreLabel()->setHidden(!(section == 2 || section == record.sectionIndexOfHotStocks() ||

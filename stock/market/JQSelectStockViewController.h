@@ -139,6 +139,9 @@ class JQSelectStockViewController final : public JQMainViewController,
                                           public kit::TableDataSource,
                                           public kit::TableDelegate {
 public:
+  // The cell that is the first object of the interface file of that name in the module's
+  // bundle (each cell's file is named after its class); nothing when it cannot be loaded.
+  static std::shared_ptr<kit::View> loadCellFromNib(const std::string& name);
   explicit JQSelectStockViewController(const nlohmann::json& interface = nlohmann::json::object());
   ~JQSelectStockViewController() override;
 

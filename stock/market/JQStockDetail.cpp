@@ -416,9 +416,20 @@ JQStockDetailViewController::~JQStockDetailViewController() {
   }
 }
 
+kit::BarItem jqQuoteRefreshBarItem() {
+  auto button = kit::Button::make({0, 0, 44, 44});
+  button->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
+  button->setImage(BundleResourceLoader::shareInstance().imageRefNamed("shuaxin", "png", kMarketStocksResources));
+  return kit::BarItem::custom(button);
+}
+
+// The back item at the left is the base's (the picture "back", 44 x 44, left-aligned; it
+// pops the screen, animated); the refresh picture goes at the right.
+void JQStockDetailViewController::createBackBarItem() { navigationItem().rightItems = {jqQuoteRefreshBarItem()}; }
+
 void JQStockDetailViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
-  addRefreshBarItem();
+  createBackBarItem();
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.961));
   const double width = root->bounds().width();

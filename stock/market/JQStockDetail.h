@@ -202,6 +202,11 @@ private:
   std::shared_ptr<kit::Timer> timer_, minuteDataTimer_;
 };
 
+// The right bar item of the quote screens (stock and index detail): a 44 x 44 button
+// with the refresh picture aligned right. It has no action; these screens reload by
+// themselves.
+kit::BarItem jqQuoteRefreshBarItem();
+
 class JQStockDetailViewController final : public JQMyViewController,
                                           public JQEventHandling<JQStockDetailPresenter>,
                                           public JQStockDetailViewInterface {
@@ -238,6 +243,7 @@ protected:
   void viewWillDisappear(bool animated) override;
 
 private:
+  void createBackBarItem();
   void buildBook(double top);
   void setOfferAndBidPrice();
   void showMinuteDataView();

@@ -197,9 +197,12 @@ JQStockIndexDetailViewController::~JQStockIndexDetailViewController() {
   }
 }
 
+// As on the stock detail screen: the base's back item, the refresh picture at the right.
+void JQStockIndexDetailViewController::createBackBarItem() { navigationItem().rightItems = {jqQuoteRefreshBarItem()}; }
+
 void JQStockIndexDetailViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
-  addRefreshBarItem();
+  createBackBarItem();
   stockTitleView_ = std::make_shared<JQStockTitleView>(kit::Rect{0, 0, 100, 44});
   navigationItem().titleView = stockTitleView_;
   tableView_ = kit::TableView::make(

@@ -132,6 +132,7 @@ protected:
   void viewWillDisappear(bool animated) override;
 
 private:
+  void createBackBarItem();
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<JQStockTitleView> stockTitleView_;
   bool loadedOnce_ = false;

@@ -119,6 +119,9 @@ void JQMainViewController::viewDidLayoutSubviews() {
     kit::Rect frame = button->frame();
     button->setFrame({frame.x(), frame.y(), width, height});
   }
+  // Then the screen's view is laid out again, once: its own layout runs directly, not
+  // through a new layout request, which would come back here and never end.
+  if (auto root = view()) root->layoutSubviews();
 }
 
 void JQMainViewController::tabBarButtonAction(kit::Button& sender) {

@@ -16,13 +16,6 @@ void JQMyViewController::viewDidLoad() {
   navigationItem().leftItems = {kit::BarItem::custom(button_)};
 }
 
-void JQMyViewController::addRefreshBarItem() {
-  rightButton_ = kit::Button::make({0, 0, 44, 44});
-  rightButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
-  rightButton_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("shuaxin", "png", kMarketStocksResources));
-  navigationItem().rightItems = {kit::BarItem::custom(rightButton_)};
-}
-
 void JQMyViewController::clickGoBack() {
   if (closeBlock_) {
     closeBlock_();

@@ -22,19 +22,13 @@ public:
   // The back button, made when the view loads.
   const std::shared_ptr<kit::Button>& button() const { return button_; }
   void clickGoBack();
-  // The right bar button of the screens that show one (the quote screens), or nothing.
-  const std::shared_ptr<kit::Button>& rightButton() const { return rightButton_; }
 
 protected:
   void viewDidLoad() override;
-  // Puts the refresh picture at the right of the bar: a 44 x 44 button, its picture
-  // aligned right. It carries no action of its own; these screens reload by themselves.
-  void addRefreshBarItem();
 
 private:
   std::function<void()> closeBlock_;
   std::shared_ptr<kit::Button> button_;
-  std::shared_ptr<kit::Button> rightButton_;
 };
 
 }  // namespace stock

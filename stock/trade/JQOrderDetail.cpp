@@ -439,7 +439,7 @@ void JQOrderDetailController::viewDidLoad() {
   relationshipButton_->setTitleColor(kit::Color::rgb(36, 110, 200));
   // The arrow beside the words turns over while the relationship section is open.
   relationshipButton_->setImage(
-      BundleResourceLoader::shareInstance().pictureNamed("order_relationship_arrow", "png", kMarketStocksResources));
+      BundleResourceLoader::shareInstance().imageRefNamed("order_relationship_arrow", "png", kMarketStocksResources));
   content_->addSubview(relationshipButton_);
   y += 30;
   relationship_ = kit::View::make({0, y, w, kRelationshipHeight});

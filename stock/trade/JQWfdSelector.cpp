@@ -9,6 +9,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Toast.h"
+#include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
@@ -57,40 +58,11 @@ std::string wfdMarketCode(const JQStock& stock) {
   return std::string("（") + (stock.stockMarket == 0 ? "SH" : "SZ") + stock.stockCode + "）";
 }
 
-// One option button of a grid: its caption, selected when it is the current choice.
-std::shared_ptr<kit::Button> wfdOptionButton(const std::string& caption, bool selected, kit::Rect frame) {
-  auto button = kit::Button::make(frame);
-  button->setTitle(caption);
-  button->setTitleColor(kit::Color::white(0.2));
-  button->setTitleColor(kWfdRed, kit::ControlState::Selected);
-  button->titleLabel()->setFont(kit::Font::system(14));
-  button->setBorderWidth(1);
-  // The selected option wears the corner mark as its background: the mark keeps its size
-  // in the bottom-right corner (the bottom 50 and right 60 points are not stretched).
-  button->setBackgroundImage(BundleResourceLoader::shareInstance()
-                                 .pictureNamed("sanjiao", "png", kMarketStocksResources)
-                                 .resizable({.top = 0, .left = 0, .bottom = 50, .right = 60}),
-                             kit::ControlState::Selected);
-  button->setSelected(selected);
-  button->setBorderColor(selected ? kWfdRed : kWfdGrey);
-  return button;
-}
-
-// Lays out a grid of n options with c columns in the placeholder's width.
-template <class Option>
-void wfdGrid(kit::View& placeholder, const std::vector<std::shared_ptr<const Option>>& options, size_t columns,
-             const Option* current, const std::function<std::string(const Option&)>& caption,
-             const std::function<void(const Option*)>& tapped) {
-  const double width = placeholder.bounds().width();
-  const double w = (width - (static_cast<double>(columns) - 1) * kWfdGap) / static_cast<double>(columns);
-  for (size_t i = 0; i < options.size(); ++i) {
-    const double row = static_cast<double>(i / columns), column = static_cast<double>(i % columns);
-    const Option* option = options[i].get();
-    auto button = wfdOptionButton(caption(*option), option == current,
-                                  {column * (w + kWfdGap), row * (kWfdButtonHeight + kWfdGap), w, kWfdButtonHeight});
-    button->onTap = [tapped, option](kit::Button&) { tapped(option); };
-    placeholder.addSubview(button);
-  }
+template <class Cell>
+std::shared_ptr<kit::TableCell> wfdLoadCell() {
+  auto cell = std::dynamic_pointer_cast<Cell>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(0, Cell::kReuseIdentifier, kMarketStocksResources));
+  return cell ? cell : std::make_shared<Cell>();
 }
 
 std::shared_ptr<kit::Label> wfdLabel(kit::View& into, kit::Rect frame, std::string text, double size = 13,
@@ -391,7 +363,7 @@ bool JQWfdSelectorPresenter::guidNeededShown() {
 void JQWfdSelectorPresenter::addGuideInViewIfNeeded(kit::View& view) {
   if (!guidNeededShown()) return;
   imgV_ = kit::ImageView::make(view.bounds(),
-                               BundleResourceLoader::shareInstance().pictureNamed("canMai_guide", "png",
+                               BundleResourceLoader::shareInstance().imageRefNamed("canMai_guide", "png",
                                                                                    kMarketStocksResources));
   imgV_->setUserInteractionEnabled(true);
   const double w = view.frame().width(), h = view.frame().height();
@@ -435,16 +407,10 @@ void JQWfdSelectorPresenter::confirmBuyStockFromWfdSelectorConfirmBuyView(JQWfdS
     alert->show();
     return;
   }
-  // The member is told why nothing happens instead of the view closing as if confirmed.
-  if (!JQSession::sharedInstance().hasUserLogined()) {
-    kit::Toast::show("请先登录", std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
-    return;
-  }
+  // Without a login or a real name the confirmation stops without a word; nothing is sent.
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
   auto user = JQUser::currentUser();
-  if (!user || !user->realNameAuthed) {
-    kit::Toast::show("请先完成实名认证", std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
-    return;
-  }
+  if (!user || !user->realNameAuthed) return;
   const double balance = jqvalue::doubleValue(nlohmann::json(user->availableBalance));
   // Both in fen, so that 2015.50 against 2000 + 15.5 is equal, not a binary hair apart.
   if (std::llround(balance * 100) < std::llround(vo_.amountNeeded() * 100)) {
@@ -635,7 +601,7 @@ void JQWfdSelectorController::viewDidLoad() {
   const double w = view()->bounds().width(), h = view()->bounds().height();
   helpButton_ = kit::Button::make({0, 0, 44, 44});
   helpButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
-  helpButton_->setImage(BundleResourceLoader::shareInstance().pictureNamed("help", "png", kMarketStocksResources));
+  helpButton_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("help", "png", kMarketStocksResources));
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQWfdSelectorController>(weak.lock()); };
   helpButton_->onTap = [self](kit::Button&) {
@@ -649,6 +615,11 @@ void JQWfdSelectorController::viewDidLoad() {
   tableView_->setAllowsSelection(false);
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
+  // An option cell no row can reuse is view 0 of the interface file named after it; the
+  // cell made in code stands in should the file not give one.
+  tableView_->registerCell(JQWfdAmountCell::kReuseIdentifier, [] { return wfdLoadCell<JQWfdAmountCell>(); });
+  tableView_->registerCell(JQWfdHoldingDaysCell::kReuseIdentifier, [] { return wfdLoadCell<JQWfdHoldingDaysCell>(); });
+  tableView_->registerCell(JQWfdStopLossCell::kReuseIdentifier, [] { return wfdLoadCell<JQWfdStopLossCell>(); });
   view()->addSubview(tableView_);
 
   auto bar = kit::View::make({0, h - 50, w, 50});
@@ -828,90 +799,226 @@ std::shared_ptr<kit::TableCell> JQWfdSelectorController::stockCell() {
 }
 
 std::shared_ptr<kit::TableCell> JQWfdSelectorController::optionCell(int section) {
-  static const char* const kIds[] = {"", "JQWfdAmountCell", "JQWfdHoldingDaysCell", "JQWfdStopLossCell"};
-  auto cell = kit::TableCell::make(kit::CellStyle::Default, kIds[section]);
-  const double w = tableView_->bounds().width();
-  const kit::IndexPath path{section, 0};
-  cell->setFrame({0, 0, w, heightForRow(*tableView_, path)});
-  JQWfdSelectorVO& vo = eventHandler()->vo();
-  auto grid = kit::View::make({15, 0, w - 30, 0});
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<JQWfdSelectorController>(weak.lock()); };
-  kit::View& content = *cell->contentView();
-  if (section == 1) {
-    // Shares and the part of the amount they use, at the latest price; "--" without one.
-    std::string count = "--股", ratio = "--%", deposit = "--元", fee = "--元";
-    auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(vo.stock.stockMarket,
-                                                                                      vo.stock.stockCode);
-    if (record && record->price > 0 && vo.selectedSchemeAmount() && vo.selectedSchemeAmount()->amount > 0) {
-      const int64_t shares = jqWfdShareCount(vo.selectedSchemeAmount()->amount, record->price);
-      count = wfdCount("%lld股", shares);
-      ratio = wfdFormat("%.2f%%", static_cast<double>(shares) * record->price / vo.selectedSchemeAmount()->amount * 100);
-    }
-    if (vo.selectedSchemeMargin() && !vo.selectedSchemeMargin()->marginLabel.empty()) {
-      deposit = vo.selectedSchemeMargin()->marginLabel + "元";
-      fee = wfdFormat("%.2f元", vo.selectedSchemeMargin()->fee);
-    }
-    wfdLabel(content, {15, 5, 30, 20}, "可买");
-    wfdLabel(content, {45, 5, 60, 20}, count);
-    wfdLabel(content, {110, 5, 70, 20}, "资金利用率");
-    wfdLabel(content, {180, 5, 70, 20}, ratio);
-    wfdLabel(content, {15, 28, 45, 20}, "保证金");
-    wfdLabel(content, {60, 28, 95, 20}, deposit);
-    wfdLabel(content, {160, 28, 45, 20}, "管理费");
-    wfdLabel(content, {205, 28, 95, 20}, fee);
-    grid->setFrame({15, 55, w - 30, cell->bounds().height() - 55});
-    if (vo.selectedScheme() && !vo.selectedScheme()->amounts.empty()) {
-      const auto& options = vo.selectedScheme()->amounts;
-      wfdGrid<JQWfdSchemeAmount>(
-          *grid, options, std::min<size_t>(options.size(), 4), vo.selectedSchemeAmount(),
-          [](const JQWfdSchemeAmount& a) { return a.amountLabel; },
-          [self](const JQWfdSchemeAmount* a) {
-            if (auto screen = self()) screen->selectWfdSchemeAmount(a);
-          });
-    }
-  } else if (section == 2) {
-    grid->setFrame({15, 5, w - 30, cell->bounds().height() - 55});
-    if (!vo.schemes().empty()) {
-      wfdGrid<JQWfdScheme>(
-          *grid, vo.schemes(), std::max<size_t>(2, std::min<size_t>(vo.schemes().size(), 5)), vo.selectedScheme(),
-          [](const JQWfdScheme& s) { return s.holdingDaysLabel; },
-          [self](const JQWfdScheme* s) {
-            if (auto screen = self()) screen->selectWfdScheme(s);
-          });
-    }
-    const double y = cell->bounds().height() - 45;
-    wfdLabel(content, {15, y, 60, 20}, "到期时间");
-    wfdLabel(content, {75, y, 140, 20}, vo.selectedScheme() ? vo.selectedScheme()->terminatedTime : "--");
-    wfdLabel(content, {220, y, 45, 20}, "可延期");
-    wfdLabel(content, {265, y, 50, 20},
-             wfdCount("%lld次", vo.selectedSchemeMargin() ? vo.selectedSchemeMargin()->extensionDays : 0));
-  } else {
-    grid->setFrame({15, 5, w - 30, cell->bounds().height() - 55});
-    if (!vo.schemes().empty() && vo.selectedSchemeAmount()) {
-      const auto& options = vo.selectedSchemeAmount()->margins;
-      wfdGrid<JQWfdSchemeMargin>(
-          *grid, options, std::max<size_t>(2, std::min<size_t>(options.size(), 5)), vo.selectedSchemeMargin(),
-          [](const JQWfdSchemeMargin& m) { return wfdFormat("-%.2f%%", m.stopLossPer * 100); },
-          [self](const JQWfdSchemeMargin* m) {
-            if (auto screen = self()) screen->selectWfdSchemeMargin(m);
-          });
-    }
-    const double y = cell->bounds().height() - 45;
-    wfdLabel(content, {15, y, 60, 20}, "我已阅读");
-    auto invest = wfdLabel(content, {75, y, 110, 20}, "《投资合作协议》", 13, kit::Color::rgb(36, 110, 200));
-    auto rules = wfdLabel(content, {185, y, 90, 20}, "《交易规则》", 13, kit::Color::rgb(36, 110, 200));
-    invest->setUserInteractionEnabled(true);
-    rules->setUserInteractionEnabled(true);
-    invest->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
-      if (auto screen = self()) screen->viewInvestProtocol();
-    }));
-    rules->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
-      if (auto screen = self()) screen->viewTradePricinple();
-    }));
-  }
-  content.addSubview(grid);
+  static const char* const kIds[] = {"", JQWfdAmountCell::kReuseIdentifier, JQWfdHoldingDaysCell::kReuseIdentifier,
+                                     JQWfdStopLossCell::kReuseIdentifier};
+  auto cell = tableView_->dequeueCell<JQWfdOptionCell>(kIds[section]);
+  if (!cell) return nullptr;
+  cell->setFrame({0, 0, tableView_->bounds().width(), heightForRow(*tableView_, {section, 0})});
+  if (auto amount = std::dynamic_pointer_cast<JQWfdAmountCell>(cell)) amount->setDelegate(weakAs<JQWfdAmountCellDelegate>());
+  if (auto days = std::dynamic_pointer_cast<JQWfdHoldingDaysCell>(cell))
+    days->setDelegate(weakAs<JQWfdHoldingDaysCellDelegate>());
+  if (auto loss = std::dynamic_pointer_cast<JQWfdStopLossCell>(cell)) loss->setDelegate(weakAs<JQWfdStopLossCellDelegate>());
+  cell->setVo(&eventHandler()->vo());
   return cell;
+}
+
+// ---- Option cells ---------------------------------------------------------------------
+
+JQWfdSchemeButton::JQWfdSchemeButton(kit::Rect frame) : kit::Button(frame) {
+  setTitleColor(kit::Color::white(0.2));
+  setTitleColor(kWfdRed, kit::ControlState::Selected);
+  titleLabel()->setFont(kit::Font::system(14));
+  setBorderWidth(1);
+  setBorderColor(kWfdGrey);
+  // The selected option wears the corner mark as its background: the mark keeps its size
+  // in the bottom-right corner (the bottom 50 and right 60 points are not stretched).
+  setBackgroundImage(BundleResourceLoader::shareInstance()
+                         .imageRefNamed("sanjiao", "png", kMarketStocksResources)
+                         .resizable({.top = 0, .left = 0, .bottom = 50, .right = 60}),
+                     kit::ControlState::Selected);
+}
+
+void JQWfdSchemeButton::setSelected(bool selected) {
+  kit::Button::setSelected(selected);
+  setBorderColor(selected ? kWfdRed : kWfdGrey);
+}
+
+JQWfdOptionCell::JQWfdOptionCell(const char* identifier) : kit::TableCell(kit::CellStyle::Default, identifier) {
+  setSelectionStyle(kit::SelectionStyle::None);
+  btnsPlaceholder_ = kit::View::make();
+  contentView()->addSubview(btnsPlaceholder_);
+}
+
+std::shared_ptr<kit::Label> JQWfdOptionCell::label(kit::Rect frame, std::string text, double size, kit::Color color) {
+  return wfdLabel(*contentView(), frame, std::move(text), size, color);
+}
+
+void JQWfdOptionCell::setVo(JQWfdSelectorVO* vo) {
+  vo_ = vo;
+  layoutSubviews();
+  fillLabels();
+  // The grid is built afresh: every subview of the placeholder goes first.
+  for (const auto& button : std::vector(btnsPlaceholder_->subviews())) button->removeFromSuperview();
+  if (vo_) reCreateWfdSchemeButtons();
+  setNeedsLayout();
+}
+
+void JQWfdOptionCell::layoutSubviews() {
+  kit::TableCell::layoutSubviews();
+  btnsPlaceholder_->setFrame(placeholderFrame(bounds().width(), bounds().height()));
+}
+
+template <class Option>
+void JQWfdOptionCell::placeButtons(const std::vector<std::shared_ptr<const Option>>& options, size_t columns,
+                                   const Option* current, const std::function<std::string(const Option&)>& caption,
+                                   void (JQWfdOptionCell::*tapped)(JQWfdSchemeButton&)) {
+  // W: the main screen's width less 30 points, 5 points between buttons 30 high.
+  const double width = (kit::UiContext::exists() ? kit::UiContext::current().profile().size.width
+                                                 : btnsPlaceholder_->bounds().width() + 30) -
+                       30;
+  const double w = (width - (static_cast<double>(columns) - 1) * kWfdGap) / static_cast<double>(columns);
+  std::weak_ptr<kit::View> weak = weak_from_this();
+  for (size_t i = 0; i < options.size(); ++i) {
+    const double row = static_cast<double>(i / columns), column = static_cast<double>(i % columns);
+    const Option* option = options[i].get();
+    auto button = JQWfdSchemeButton::make(
+        {column * (w + kWfdGap), row * (kWfdButtonHeight + kWfdGap), w, kWfdButtonHeight});
+    button->setTitle(caption(*option));
+    button->setSelected(option == current);
+    button->setPayload(option);
+    button->onTap = [weak, tapped](kit::Button& sender) {
+      auto cell = std::dynamic_pointer_cast<JQWfdOptionCell>(weak.lock());
+      if (auto* option = dynamic_cast<JQWfdSchemeButton*>(&sender); cell && option) ((*cell).*tapped)(*option);
+    };
+    btnsPlaceholder_->addSubview(button);
+  }
+}
+
+JQWfdAmountCell::JQWfdAmountCell() : JQWfdOptionCell(kReuseIdentifier) {
+  label({15, 5, 30, 20}, "可买");
+  stockCount_ = label({45, 5, 60, 20}, "--股");
+  label({110, 5, 70, 20}, "资金利用率");
+  useRatio_ = label({180, 5, 70, 20}, "--%");
+  label({15, 28, 45, 20}, "保证金");
+  assureAmount_ = label({60, 28, 95, 20}, "--元");
+  label({160, 28, 45, 20}, "管理费");
+  fee_ = label({205, 28, 95, 20}, "--元");
+}
+
+kit::Rect JQWfdAmountCell::placeholderFrame(double width, double height) const {
+  return {15, 55, width - 30, std::max(0.0, height - 55)};
+}
+
+void JQWfdAmountCell::fillLabels() {
+  const JQWfdSelectorVO& record = *vo();
+  // Shares and the part of the amount they use, at the latest price; without a price
+  // record (or with a price or an amount of 0, which the count would divide by) the
+  // labels keep what they show.
+  auto price = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(record.stock.stockMarket,
+                                                                                   record.stock.stockCode);
+  const JQWfdSchemeAmount* amount = record.selectedSchemeAmount();
+  if (price && price->price > 0 && amount && amount->amount > 0) {
+    const int64_t shares = jqWfdShareCount(amount->amount, price->price);
+    stockCount_->setText(wfdCount("%lld股", shares));
+    useRatio_->setText(wfdFormat("%.2f%%", static_cast<double>(shares) * price->price / amount->amount * 100));
+  }
+  const JQWfdSchemeMargin* margin = record.selectedSchemeMargin();
+  if (margin && !margin->marginLabel.empty()) {
+    assureAmount_->setText(margin->marginLabel + "元");
+    fee_->setText(wfdFormat("%.2f元", margin->fee));
+  }
+}
+
+void JQWfdAmountCell::reCreateWfdSchemeButtons() {
+  const JQWfdSelectorVO& record = *vo();
+  if (!record.selectedScheme() || record.selectedScheme()->amounts.empty()) return;
+  const auto& options = record.selectedScheme()->amounts;
+  placeButtons<JQWfdSchemeAmount>(
+      options, std::min<size_t>(options.size(), 4), record.selectedSchemeAmount(),
+      [](const JQWfdSchemeAmount& a) { return a.amountLabel; }, &JQWfdOptionCell::amtTapped);
+}
+
+void JQWfdAmountCell::amtTapped(JQWfdSchemeButton& button) {
+  const auto* amount = std::get_if<const JQWfdSchemeAmount*>(&button.payload());
+  if (auto delegate = delegate_.lock(); delegate && amount) delegate->selectWfdSchemeAmount(*amount, *this);
+}
+
+JQWfdHoldingDaysCell::JQWfdHoldingDaysCell() : JQWfdOptionCell(kReuseIdentifier) {
+  expiredCaption_ = label({}, "到期时间");
+  expiredTime_ = label({}, "--");
+  delayCaption_ = label({}, "可延期");
+  delayTimes_ = label({}, "--次");
+}
+
+void JQWfdHoldingDaysCell::layoutSubviews() {
+  JQWfdOptionCell::layoutSubviews();
+  const double y = bounds().height() - 45;
+  expiredCaption_->setFrame({15, y, 60, 20});
+  expiredTime_->setFrame({75, y, 140, 20});
+  delayCaption_->setFrame({220, y, 45, 20});
+  delayTimes_->setFrame({265, y, 50, 20});
+}
+
+kit::Rect JQWfdHoldingDaysCell::placeholderFrame(double width, double height) const {
+  return {15, 5, width - 30, std::max(0.0, height - 55)};
+}
+
+void JQWfdHoldingDaysCell::fillLabels() {
+  const JQWfdSelectorVO& record = *vo();
+  // The period's end as the service words it; no period chosen, no text.
+  expiredTime_->setText(record.selectedScheme() ? record.selectedScheme()->terminatedTime : "");
+  delayTimes_->setText(
+      wfdCount("%lld次", record.selectedSchemeMargin() ? record.selectedSchemeMargin()->extensionDays : 0));
+}
+
+void JQWfdHoldingDaysCell::reCreateWfdSchemeButtons() {
+  const JQWfdSelectorVO& record = *vo();
+  if (record.schemes().empty()) return;
+  placeButtons<JQWfdScheme>(
+      record.schemes(), std::max<size_t>(2, std::min<size_t>(record.schemes().size(), 5)), record.selectedScheme(),
+      [](const JQWfdScheme& s) { return s.holdingDaysLabel; }, &JQWfdOptionCell::schemeTapped);
+}
+
+void JQWfdHoldingDaysCell::schemeTapped(JQWfdSchemeButton& button) {
+  const auto* scheme = std::get_if<const JQWfdScheme*>(&button.payload());
+  if (auto delegate = delegate_.lock(); delegate && scheme) delegate->selectWfdScheme(*scheme, *this);
+}
+
+JQWfdStopLossCell::JQWfdStopLossCell() : JQWfdOptionCell(kReuseIdentifier) {
+  readCaption_ = label({}, "我已阅读");
+  investProtocol_ = label({}, "《投资合作协议》", 13, kit::Color::rgb(36, 110, 200));
+  tradePricinple_ = label({}, "《交易规则》", 13, kit::Color::rgb(36, 110, 200));
+  checked_ = kit::Button::make();
+  // The recognisers belong to the cell's own labels, so the cell is there whenever they fire.
+  for (const auto& link : {investProtocol_, tradePricinple_}) link->setUserInteractionEnabled(true);
+  investProtocol_->addGestureRecognizer(kit::TapGesture::make([this](kit::GestureRecognizer&) { viewInvestProtocol(); }));
+  tradePricinple_->addGestureRecognizer(kit::TapGesture::make([this](kit::GestureRecognizer&) { viewTradePricinple(); }));
+}
+
+void JQWfdStopLossCell::layoutSubviews() {
+  JQWfdOptionCell::layoutSubviews();
+  const double y = bounds().height() - 45;
+  readCaption_->setFrame({15, y, 60, 20});
+  investProtocol_->setFrame({75, y, 110, 20});
+  tradePricinple_->setFrame({185, y, 90, 20});
+}
+
+kit::Rect JQWfdStopLossCell::placeholderFrame(double width, double height) const {
+  return {15, 5, width - 30, std::max(0.0, height - 55)};
+}
+
+void JQWfdStopLossCell::reCreateWfdSchemeButtons() {
+  const JQWfdSelectorVO& record = *vo();
+  if (record.schemes().empty() || !record.selectedSchemeAmount()) return;
+  const auto& options = record.selectedSchemeAmount()->margins;
+  placeButtons<JQWfdSchemeMargin>(
+      options, std::max<size_t>(2, std::min<size_t>(options.size(), 5)), record.selectedSchemeMargin(),
+      [](const JQWfdSchemeMargin& m) { return wfdFormat("-%.2f%%", m.stopLossPer * 100); },
+      &JQWfdOptionCell::marginTapped);
+}
+
+void JQWfdStopLossCell::marginTapped(JQWfdSchemeButton& button) {
+  // A tap on a deposit chooses it (the amount needed and the buy follow the choice).
+  const auto* margin = std::get_if<const JQWfdSchemeMargin*>(&button.payload());
+  if (auto delegate = delegate_.lock(); delegate && margin) delegate->selectWfdSchemeMargin(*margin, *this);
+}
+
+void JQWfdStopLossCell::viewInvestProtocol() {
+  if (auto delegate = delegate_.lock()) delegate->viewInvestProtocolFromCell(*this);
+}
+
+void JQWfdStopLossCell::viewTradePricinple() {
+  if (auto delegate = delegate_.lock()) delegate->viewTradePricinpleFromCell(*this);
 }
 
 std::shared_ptr<JQWfdSelectorController> JQWfdSelectorWireframe::pushWfdSelectorWithStock(
@@ -1042,7 +1149,9 @@ std::shared_ptr<JQProtocolExplainViewController> wfdProtocolScreen(const std::st
   auto screen = std::dynamic_pointer_cast<JQProtocolExplainViewController>(
       BundleResourceLoader::shareInstance().loadViewControllerWithId(
           "JQProtocolExplainViewController", "JQProtocolExplainViewController", kMarketStocksResources));
-  if (screen) screen->setTitle(title);
+  if (!screen) return nullptr;
+  jqWireModule(screen, std::make_shared<JQProtocolExplainPresenter>(), std::make_shared<JQProtocolExplainInteractor>());
+  screen->setTitle(title);
   return screen;
 }
 }  // namespace

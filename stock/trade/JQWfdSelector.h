@@ -15,8 +15,10 @@
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace kit {
@@ -276,9 +278,150 @@ private:
   kit::ObserverId priceObserver_ = 0;
 };
 
+// ---- Option cells ---------------------------------------------------------------------
+
+// One option of a grid: it stands for one entry of the catalogue (its payload, not owned).
+// Grey title and border; red title, red border and the corner mark when selected.
+class JQWfdSchemeButton final : public kit::Button {
+public:
+  using Payload = std::variant<std::monostate, const JQWfdScheme*, const JQWfdSchemeAmount*, const JQWfdSchemeMargin*>;
+  explicit JQWfdSchemeButton(kit::Rect frame = {});
+  static std::shared_ptr<JQWfdSchemeButton> make(kit::Rect frame = {}) {
+    return std::make_shared<JQWfdSchemeButton>(frame);
+  }
+  std::string_view kind() const override { return "JQWfdSchemeButton"; }
+  const Payload& payload() const { return payload_; }
+  void setPayload(Payload payload) { payload_ = payload; }
+  void setSelected(bool selected) override;
+
+private:
+  Payload payload_;
+};
+
+class JQWfdAmountCell;
+class JQWfdHoldingDaysCell;
+class JQWfdStopLossCell;
+
+class JQWfdAmountCellDelegate {
+public:
+  virtual ~JQWfdAmountCellDelegate() = default;
+  virtual void selectWfdSchemeAmount(const JQWfdSchemeAmount* amount, JQWfdAmountCell& cell) = 0;
+};
+class JQWfdHoldingDaysCellDelegate {
+public:
+  virtual ~JQWfdHoldingDaysCellDelegate() = default;
+  virtual void selectWfdScheme(const JQWfdScheme* scheme, JQWfdHoldingDaysCell& cell) = 0;
+};
+class JQWfdStopLossCellDelegate {
+public:
+  virtual ~JQWfdStopLossCellDelegate() = default;
+  virtual void selectWfdSchemeMargin(const JQWfdSchemeMargin* margin, JQWfdStopLossCell& cell) = 0;
+  virtual void viewInvestProtocolFromCell(JQWfdStopLossCell& cell) = 0;
+  virtual void viewTradePricinpleFromCell(JQWfdStopLossCell& cell) = 0;
+};
+
+// What the three option cells share: the view record they show (not owned) and the
+// view the button grid goes into. A cell keeps nothing else: setting the record fills its
+// labels and builds its grid afresh.
+class JQWfdOptionCell : public kit::TableCell {
+public:
+  JQWfdSelectorVO* vo() const { return vo_; }
+  void setVo(JQWfdSelectorVO* vo);
+  const std::shared_ptr<kit::View>& btnsPlaceholder() const { return btnsPlaceholder_; }
+  void layoutSubviews() override;
+  // The buttons' tap targets: each cell answers its own.
+  virtual void amtTapped(JQWfdSchemeButton&) {}
+  virtual void schemeTapped(JQWfdSchemeButton&) {}
+  virtual void marginTapped(JQWfdSchemeButton&) {}
+
+protected:
+  explicit JQWfdOptionCell(const char* identifier);
+  // Fills the cell's labels from the record.
+  virtual void fillLabels() {}
+  // Builds the grid: no buttons unless the guard holds.
+  virtual void reCreateWfdSchemeButtons() = 0;
+  // Lays out the buttons of the options, c columns, each tapping into tapped.
+  template <class Option>
+  void placeButtons(const std::vector<std::shared_ptr<const Option>>& options, size_t columns, const Option* current,
+                    const std::function<std::string(const Option&)>& caption,
+                    void (JQWfdOptionCell::*tapped)(JQWfdSchemeButton&));
+  // Where the grid lies in a cell of this height.
+  virtual kit::Rect placeholderFrame(double width, double height) const = 0;
+  std::shared_ptr<kit::Label> label(kit::Rect frame, std::string text, double size = 13,
+                                    kit::Color color = kit::Color::white(0.4));
+
+private:
+  JQWfdSelectorVO* vo_ = nullptr;
+  std::shared_ptr<kit::View> btnsPlaceholder_;
+};
+
+class JQWfdAmountCell final : public JQWfdOptionCell {
+public:
+  static constexpr const char* kReuseIdentifier = "JQWfdAmountCell";
+  JQWfdAmountCell();
+  std::string_view kind() const override { return kReuseIdentifier; }
+  void setDelegate(std::weak_ptr<JQWfdAmountCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<kit::Label>& stockCount() const { return stockCount_; }
+  const std::shared_ptr<kit::Label>& useRatio() const { return useRatio_; }
+  const std::shared_ptr<kit::Label>& assureAmount() const { return assureAmount_; }
+  const std::shared_ptr<kit::Label>& fee() const { return fee_; }
+
+private:
+  void fillLabels() override;
+  void reCreateWfdSchemeButtons() override;
+  kit::Rect placeholderFrame(double width, double height) const override;
+  void amtTapped(JQWfdSchemeButton& button) override;
+  std::weak_ptr<JQWfdAmountCellDelegate> delegate_;
+  std::shared_ptr<kit::Label> stockCount_, useRatio_, assureAmount_, fee_;
+};
+
+class JQWfdHoldingDaysCell final : public JQWfdOptionCell {
+public:
+  static constexpr const char* kReuseIdentifier = "JQWfdHoldingDaysCell";
+  JQWfdHoldingDaysCell();
+  std::string_view kind() const override { return kReuseIdentifier; }
+  void setDelegate(std::weak_ptr<JQWfdHoldingDaysCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<kit::Label>& expiredTime() const { return expiredTime_; }
+  const std::shared_ptr<kit::Label>& delayTimes() const { return delayTimes_; }
+  void layoutSubviews() override;
+
+private:
+  void fillLabels() override;
+  void reCreateWfdSchemeButtons() override;
+  kit::Rect placeholderFrame(double width, double height) const override;
+  void schemeTapped(JQWfdSchemeButton& button) override;
+  std::weak_ptr<JQWfdHoldingDaysCellDelegate> delegate_;
+  std::shared_ptr<kit::Label> expiredCaption_, expiredTime_, delayCaption_, delayTimes_;
+};
+
+class JQWfdStopLossCell final : public JQWfdOptionCell {
+public:
+  static constexpr const char* kReuseIdentifier = "JQWfdStopLossCell";
+  JQWfdStopLossCell();
+  std::string_view kind() const override { return kReuseIdentifier; }
+  void setDelegate(std::weak_ptr<JQWfdStopLossCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<kit::Label>& investProtocol() const { return investProtocol_; }
+  const std::shared_ptr<kit::Label>& tradePricinple() const { return tradePricinple_; }
+  const std::shared_ptr<kit::Button>& checked() const { return checked_; }
+  void viewInvestProtocol();
+  void viewTradePricinple();
+  void layoutSubviews() override;
+
+private:
+  void reCreateWfdSchemeButtons() override;
+  kit::Rect placeholderFrame(double width, double height) const override;
+  void marginTapped(JQWfdSchemeButton& button) override;
+  std::weak_ptr<JQWfdStopLossCellDelegate> delegate_;
+  std::shared_ptr<kit::Label> readCaption_, investProtocol_, tradePricinple_;
+  std::shared_ptr<kit::Button> checked_;
+};
+
 class JQWfdSelectorController final : public JQMyViewController,
                                       public JQEventHandling<JQWfdSelectorPresenter>,
                                       public JQWfdSelectorViewInterface,
+                                      public JQWfdAmountCellDelegate,
+                                      public JQWfdHoldingDaysCellDelegate,
+                                      public JQWfdStopLossCellDelegate,
                                       public kit::TableDataSource,
                                       public kit::TableDelegate {
 public:
@@ -300,6 +443,16 @@ public:
   void selectWfdSchemeMargin(const JQWfdSchemeMargin* margin);
   void viewInvestProtocol();
   void viewTradePricinple();
+  // The option cells' reports.
+  void selectWfdSchemeAmount(const JQWfdSchemeAmount* amount, JQWfdAmountCell&) override {
+    selectWfdSchemeAmount(amount);
+  }
+  void selectWfdScheme(const JQWfdScheme* scheme, JQWfdHoldingDaysCell&) override { selectWfdScheme(scheme); }
+  void selectWfdSchemeMargin(const JQWfdSchemeMargin* margin, JQWfdStopLossCell&) override {
+    selectWfdSchemeMargin(margin);
+  }
+  void viewInvestProtocolFromCell(JQWfdStopLossCell&) override { viewInvestProtocol(); }
+  void viewTradePricinpleFromCell(JQWfdStopLossCell&) override { viewTradePricinple(); }
   void viewHelp();
 
   void updateUIWhenWfdSchemesLoaded() override;
@@ -345,7 +498,39 @@ public:
 // confirmation that is asked once ("pxhv.protocolExplainEverPresented").
 inline constexpr char kJQProtocolExplainEverPresented[] = "pxhv.protocolExplainEverPresented";
 
+// The agreement module's roles carry no behaviour beyond their wiring: the screen asks
+// nothing of its presenter, and the module sends no request.
+class JQProtocolExplainViewInterface {
+public:
+  virtual ~JQProtocolExplainViewInterface() = default;
+};
+
+class JQProtocolExplainInteractorInput {
+public:
+  virtual ~JQProtocolExplainInteractorInput() = default;
+};
+
+class JQProtocolExplainInteractorOutput {
+public:
+  virtual ~JQProtocolExplainInteractorOutput() = default;
+};
+
+class JQProtocolExplainInteractor final : public JQProtocolExplainInteractorInput {
+public:
+  std::shared_ptr<JQProtocolExplainInteractorOutput> output() const { return output_.lock(); }
+  void setOutput(std::weak_ptr<JQProtocolExplainInteractorOutput> output) { output_ = std::move(output); }
+
+private:
+  std::weak_ptr<JQProtocolExplainInteractorOutput> output_;
+};
+
+class JQProtocolExplainPresenter final
+    : public JQPresenter<JQProtocolExplainViewInterface, JQProtocolExplainInteractorInput>,
+      public JQProtocolExplainInteractorOutput {};
+
 class JQProtocolExplainViewController final : public JQMyViewController,
+                                              public JQEventHandling<JQProtocolExplainPresenter>,
+                                              public JQProtocolExplainViewInterface,
                                               public kit::TableDataSource,
                                               public kit::TableDelegate {
 public:

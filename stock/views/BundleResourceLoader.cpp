@@ -49,12 +49,6 @@ kit::ImageRef BundleResourceLoader::imageRefNamed(std::string_view name, std::st
   return JQViewUtils::imageRef(std::string(name), *picture);
 }
 
-kit::ImageRef BundleResourceLoader::pictureNamed(std::string_view name, std::string_view type,
-                                                 std::string_view bundle) const {
-  kit::ImageRef ref = imageRefNamed(name, type, bundle);
-  return ref.empty() ? kit::ImageRef(std::string(name)) : ref;
-}
-
 std::shared_ptr<kit::Screen> BundleResourceLoader::loadViewControllerWithId(std::string_view identifier,
                                                                             std::string_view storyboard,
                                                                             std::string_view bundle) const {

@@ -50,9 +50,6 @@ public:
                                            std::string_view bundle) const;
   // The same image as views keep it: by its name, with the picture (empty when missing).
   kit::ImageRef imageRefNamed(std::string_view name, std::string_view type, std::string_view bundle) const;
-  // The same, but a picture the bundle does not hold goes by its name alone, which the
-  // application's artwork draws (the help button, the first buy's guide).
-  kit::ImageRef pictureNamed(std::string_view name, std::string_view type, std::string_view bundle) const;
   // The screen the storyboard holds under the identifier.
   std::shared_ptr<kit::Screen> loadViewControllerWithId(std::string_view identifier, std::string_view storyboard,
                                                         std::string_view bundle) const;

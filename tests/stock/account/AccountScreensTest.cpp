@@ -416,6 +416,12 @@ TEST_F(AccountScreensTest, MessagesGroupByDateAcrossPages) {
   settle();
   EXPECT_EQ(messages->messageVO().messageDates(), (std::vector<std::string>{"2026-03-02", "2026-03-01", "2026-02-28"}));
   EXPECT_EQ(messages->numberOfRows(*messages->tableView(), 1), 2);
+  // The second page's message of a date already shown joins the end of its section.
+  const JQMessageCenterVO& vo = messages->messageVO();
+  EXPECT_EQ(vo.messageAtRow(1, 1).id, 3);
+  EXPECT_EQ(vo.messageCountOfDate("2026-03-01"), 2);
+  EXPECT_FALSE(vo.messageDateAt(3));
+  EXPECT_EQ(vo.messageAtRow(0, 3).id, 0) << "past the last section: no message";
   EXPECT_EQ(asked("/message/list").back(), (json{{"pageIndex", 2}, {"pageSize", 10}}));
   EXPECT_EQ(messages->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
 }

@@ -276,6 +276,15 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), before + 1);
 }
 
+// Each of the screen's cells is the first object of the interface file named after it.
+TEST_F(SelectStockTest, EveryCellComesFromItsInterfaceFile) {
+  auto load = [](const char* name) { return JQSelectStockViewController::loadCellFromNib(name); };
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQBannerCell>(load("JQBannerCell")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQSysTradeAmountCell>(load("JQSysTradeAmountCell")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQSelectStockHeaderCell>(load("JQSelectStockHeaderCell")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQStockPriceCell>(load("JQStockPriceCell")));
+}
+
 TEST_F(SelectStockTest, CarouselSlidesEveryFiveSecondsWrapsAndOpensTheTappedBannersPage) {
   closeGuide();
   auto cell = std::dynamic_pointer_cast<JQBannerCell>(selection()->tableView()->cellForRow({0, 0}));

@@ -422,7 +422,6 @@ TEST_F(StockDetailTest, BothQuoteScreensShowTheRefreshPictureAtTheRightOfTheBar)
     ASSERT_EQ(items.size(), 1u);
     auto button = std::dynamic_pointer_cast<kit::Button>(items[0].customView);
     ASSERT_TRUE(button);
-    EXPECT_EQ(button, screen->rightButton());
     EXPECT_EQ(button->frame().size, (kit::Size{44, 44}));
     EXPECT_EQ(button->contentHorizontalAlignment(), kit::HorizontalAlignment::Right);
     EXPECT_EQ(button->image().name, "shuaxin");

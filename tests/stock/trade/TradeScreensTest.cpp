@@ -319,13 +319,14 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   struct Case {
     const char* balance;
     bool realName, loggedIn;
-    const char* alert;  // or toast
+    const char* alert;  // none: nothing is said
     bool sent;
   };
+  // Without a login or a real name the confirmation ends in silence, nothing sent.
   const Case cases[] = {{"2015.49", true, true, "请先充值", false},
                         {"abc", true, true, "请先充值", false},
-                        {"2015.50", false, true, "请先完成实名认证", false},
-                        {"2015.50", true, false, "请先登录", false},
+                        {"2015.50", false, true, nullptr, false},
+                        {"2015.50", true, false, nullptr, false},
                         {"2015.50", true, true, nullptr, true}};
   for (const Case& c : cases) {
     context->session().logout();
@@ -335,12 +336,13 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
     const size_t before = transport->count("POST", "/stock/buy");
     confirmBuy(*screen);
     EXPECT_EQ(transport->count("POST", "/stock/buy") - before, c.sent ? 1u : 0u) << c.balance;
-    if (c.alert && kit::Alert::shown()) {
+    if (c.alert) {
+      ASSERT_TRUE(kit::Alert::shown()) << c.alert;
       EXPECT_EQ(kit::Alert::shown()->title(), c.alert);
       kit::Alert::shown()->press("确定");
-    } else if (c.alert) {
-      ASSERT_TRUE(kit::Toast::shown()) << c.alert;
-      EXPECT_EQ(kit::Toast::shown()->text(), c.alert);
+    } else {
+      EXPECT_FALSE(kit::Alert::shown()) << c.balance;
+      EXPECT_FALSE(kit::Toast::shown()) << c.balance;
     }
     runtime.advance(std::chrono::seconds(2));
   }
@@ -1438,6 +1440,20 @@ TEST_F(TradeScreensTest, TheOptionButtonsShowWhichIsChosen) {
     chosen += selected;
   }
   EXPECT_EQ(chosen, 3);
+
+  // Each button carries its catalogue entry; a tap on another period reports that
+  // entry through the cell's delegate, and the screen chooses it.
+  const JQWfdScheme* other = nullptr;
+  std::shared_ptr<JQWfdSchemeButton> tapped;
+  for (const auto& button : buttons) {
+    auto option = std::dynamic_pointer_cast<JQWfdSchemeButton>(button);
+    ASSERT_TRUE(option);
+    if (auto* scheme = std::get_if<const JQWfdScheme*>(&option->payload()); scheme && !option->isSelected())
+      other = *scheme, tapped = option;
+  }
+  ASSERT_TRUE(tapped);
+  tapped->onTap(*tapped);
+  EXPECT_EQ(screen->eventHandler()->vo().selectedScheme(), other);
 }
 
 // The buy guide lies over the whole navigation view the first time a member sees the
@@ -1483,6 +1499,15 @@ TEST_F(TradeScreensTest, TheSelectorHelpButtonShowsItsWholeMark) {
 TEST_F(TradeScreensTest, TheAgreementKeepsTheRulesRowClearOfItsConfirmButton) {
   auto agreement = JQProtocolExplainWireframe().presentInViewController(*stack->topScreen(), true, "协议签署和说明");
   ASSERT_TRUE(agreement);
+  // The module is wired: the screen owns its presenter, which sees it and owns the
+  // interactor reporting back to it.
+  ASSERT_TRUE(agreement->eventHandler());
+  EXPECT_EQ(agreement->eventHandler()->viewInterface().get(),
+            static_cast<JQProtocolExplainViewInterface*>(agreement.get()));
+  auto interactor = std::dynamic_pointer_cast<JQProtocolExplainInteractor>(agreement->eventHandler()->interactor());
+  ASSERT_TRUE(interactor);
+  EXPECT_EQ(interactor->output().get(),
+            static_cast<JQProtocolExplainInteractorOutput*>(agreement->eventHandler().get()));
   runtime.advance(std::chrono::seconds(1));
   kit::Driver driver;
   driver.layout();
