@@ -18,6 +18,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/funds/JQWithdraw.h"
 #include "stock/screen/JQModule.h"
@@ -216,6 +217,9 @@ class JQUserDetailInterface {
 public:
   virtual ~JQUserDetailInterface() = default;
   virtual void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) = 0;
+  // The avatar the stored profile names (an upload whose answer was lost: the profile,
+  // asked again, says which picture is the avatar now).
+  virtual void updateUIWithStoredAvatar() = 0;
 };
 
 class JQUserDetailInteractor final : public JQInteractor<JQUserDetailInteractorOutput, JQUserDetailManager>,
@@ -256,13 +260,15 @@ public:
 
   void setUserIcon();
   // The picker's picture: shown at once, then handed on as JPEG in Base64 lines. Refused,
-  // the stored avatar comes back; unanswered, the profile is asked again and its avatar
+  // it stays shown; unanswered, the profile is asked again and its avatar
   // shown, told not known while it is not the new one; while the upload may still arrive,
   // the user detail (this one or a later one) asks the profile again each time it
   // appears, so a late upload shows once it has landed.
   void pictureChosen(const kit::Image& image);
-  // Shows the avatar of the stored profile (the message has been told by the module's toast).
+  // A refused upload: the new picture stays shown (the message has been told by the
+  // module's toast).
   void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) override;
+  void updateUIWithStoredAvatar() override;
 
 protected:
   void viewDidLoad() override;
@@ -377,6 +383,8 @@ public:
   void updateUIWhenUserBalanceDetailUpdate() override;
   // The figures stay as they were; the module's toast has told the message.
   void updateUIWhenUserBalanceDetailUpdateFailedWithMessage(const std::string&) override {}
+  // The partner ended the login: the figures no longer hold and are cleared.
+  void clearFigures();
 
 protected:
   void viewDidLoad() override;
@@ -385,6 +393,7 @@ private:
   void show(size_t figure, const std::string& numInt, const std::string& des);
   std::shared_ptr<kit::ScrollView> scroller_;
   std::array<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>, 7> figures_;
+  std::unique_ptr<JQSignedInWatch> signedIn_;
 };
 
 // Builds a new assets module each time it shows the screen; charge and withdrawal go
@@ -518,6 +527,9 @@ public:
   void updateUserProfile();
 
   void updateUIForUserVo(const JQUserVO& vo) override;
+  // The partner ended the login: the member's name, number, figures and picture no
+  // longer hold and are cleared.
+  void clearUserFigures();
 
 protected:
   void viewDidLoad() override;
@@ -528,6 +540,7 @@ private:
   std::shared_ptr<kit::ScrollView> scroller_;
   std::shared_ptr<kit::Button> message_;
   uint64_t observer_ = 0;
+  std::unique_ptr<JQSignedInWatch> signedIn_;
 };
 
 // Keeps the account's root: makes the given screen the only one of the window's root
