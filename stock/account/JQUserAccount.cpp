@@ -241,6 +241,26 @@ void JQUserDetailManager::findLatestUserProfileWithCompletion(JQApiCallback comp
 }
 
 void JQUserDetailInteractor::updloadAvatarWithBase64String(const std::string& base64) {
+  if (!uaAvatarInDoubt()) return upload(base64);
+  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  manager().findLatestUserProfileWithCompletion([self, base64](const JQApiResponse& profile) {
+    std::optional<nlohmann::json> user = uaProfileOf(profile);
+    jqOnMain([self, base64, user] {
+      if (user) uaStoreProfile(*user);
+      auto doubt = uaAvatarInDoubt();  // gone once the earlier can no longer arrive
+      const auto now = JQUser::currentUser();
+      if (doubt && user && now && now->avatar != doubt->before) {
+        uaAvatarInDoubtSlot().reset();  // the earlier picture has landed
+        doubt.reset();
+      }
+      if (!doubt) return self->upload(base64);
+      if (auto out = self->output())
+        out->avatarHeldFoundWithNotice(jqOutcomeTextAt(kJQAvatarEarlierStillArrivingText, doubt->sentAt + kJQMayStillArrive));
+    });
+  });
+}
+
+void JQUserDetailInteractor::upload(const std::string& base64) {
   uaAvatarInDoubtSlot().reset();
   // The avatar before: every picture taken gets an address of its own, so a profile still
   // naming this one after a lost answer says the picture was not taken.

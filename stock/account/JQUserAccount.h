@@ -170,6 +170,9 @@ inline constexpr const char* kJQAvatarUnknownText = "头像设置结果未知，
 // ... and when the profile still names the picture before: the upload may still arrive
 // and set it, so it is not known, never told as failed.
 inline constexpr const char* kJQAvatarNotYetText = "头像设置结果未知，暂未生效，请稍后查看";
+// ... and when another picture is chosen meanwhile ("%s": the time after which the
+// earlier upload can no longer arrive).
+inline constexpr const char* kJQAvatarEarlierStillArrivingText = "上次头像设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
 
 // The avatar upload, and the profile request the assets use as well.
 class JQUserDetailManager {
@@ -226,9 +229,15 @@ class JQUserDetailInteractor final : public JQInteractor<JQUserDetailInteractorO
                                      public JQUserDetailInteractorInput {
 public:
   // Each completion holds this interactor and its output until it has run, so an
-  // upload's outcome is stored and told also after the screen has gone.
+  // upload's outcome is stored and told also after the screen has gone. While an earlier
+  // upload's outcome is not known and it may still arrive, the profile is asked first:
+  // the new picture goes once the earlier has landed; otherwise it is not sent (the
+  // earlier one, arriving late, would replace it) and the person is told until when.
   void updloadAvatarWithBase64String(const std::string& base64) override;
   void findAvatarAsHeld() override;
+
+private:
+  void upload(const std::string& base64);
 };
 
 class JQUserDetailWireframe;

@@ -9,6 +9,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TextSize.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/funds/JQWithdraw.h"
@@ -656,6 +657,38 @@ TEST_F(AccountScreensTest, AnEndedTokenClearsTheFiguresUntilTheNextLogin) {
   settle();
   EXPECT_EQ(JQSession::sharedInstance().currentToken(), "partner-token-2");
   EXPECT_EQ(screen->availableAmount()->text(), "9900.00");
+}
+
+// An upload whose answer was lost may still land: a new picture chosen meanwhile asks
+// the profile first and is not sent while the earlier can still arrive (it would replace
+// the new one), saying until when; once the profile shows the earlier picture landed,
+// the next one goes.
+TEST_F(AccountScreensTest, ANewAvatarWaitsForAnEarlierUploadInDoubt) {
+  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileController::showUserDetail);
+  ASSERT_TRUE(detail);
+  auto choose = [&] {
+    detail->pictureChosen(kit::Image::solid({64, 64}, kit::Color::rgb(200, 40, 40)));
+    settle();
+  };
+  transport->answer("POST", "/avatar", ScriptedTransport::timedOut());
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 1u);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQAvatarNotYetText);
+  runtime.advance(std::chrono::seconds(2));
+
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 1u) << "not sent while the first may land";
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_TRUE(kit::Toast::shown()->text().starts_with("上次头像设置结果未知")) << kit::Toast::shown()->text();
+  runtime.advance(std::chrono::seconds(2));
+
+  json landed = profile;
+  landed["avatar"] = "http://127.0.0.1/avatars/1.jpg";
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", landed}}));
+  transport->answer("POST", "/avatar", ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/2.jpg"}}));
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 2u) << "the earlier has landed";
 }
 
 }  // namespace

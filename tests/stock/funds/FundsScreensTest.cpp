@@ -367,6 +367,11 @@ TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
   EXPECT_FALSE(sms->isWaiting());
   tap(sms->confirmButton());
   EXPECT_EQ(transport->count("POST", "/bankcard/advance"), 1u);
+  // Asking for a new code meanwhile asks nothing of the partner, and says why.
+  sms->reGetVCodeAction();
+  settle();
+  EXPECT_EQ(transport->count("POST", "/bankcard"), 2u);
+  EXPECT_EQ(sms->info()->message(), kJQBindCheckingText);
   ASSERT_TRUE(transport->replyPending("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误")));
   settle();
   EXPECT_EQ(sms->info()->message(), "验证码错误");
@@ -1068,6 +1073,7 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   advanceToChinaTime(1500);
   transport->answer("POST", "/withdraw",
                     ScriptedTransport::ok({{"orderId", 3}, {"withdrawAmount", "100.00"}, {"availableAmount", "400.00"}}));
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(true, "400.00")}}));
   withdraw->amountTextfiled()->setText("100");
   withdraw->confirmWithdraw();
   settle();
