@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kServiceUsage =
     "usage: service down|up payment|partner, service lose partner PATH, service lose payment CODE, "
     "service hold partner PATH, service hold payment CODE, service release partner|payment, "
-    "service expire payment, service clock payment OFFSET (+3s, -2m, +1h, 0)";
+    "service expire payment|partner, service clock payment OFFSET (+3s, -2m, +1h, 0)";
 
 // A request code of the payment service: letters and digits.
 bool isRequestCode(const std::string& text) {
@@ -75,7 +75,7 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
   service.name = "service";
   service.usage =
       "service down|up payment|partner, service lose partner PATH, service lose payment CODE, service hold partner "
-      "PATH, service hold payment CODE, service release partner|payment, service expire payment, service clock "
+      "PATH, service hold payment CODE, service release partner|payment, service expire payment|partner, service clock "
       "payment OFFSET";
   service.description =
       "stop or restart a service: while it is down every request to it goes unanswered; lose: the service "
@@ -88,7 +88,8 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
       "are answered, until release, when the held ones reach the service late, before its next request, in the "
       "order they came and with their own dates (the service carries out those dated up to ten minutes from its "
       "clock and refuses older ones), and their answers are dropped; expire: the payment service ends every "
-      "session, and the next request of a signed-in user is refused as timed out; clock: the payment service's "
+      "session, and the next request of a signed-in user is refused as timed out (the partner: every member's token ends, "
+      "and the next request with one is refused TOKEN_INVALID); clock: the payment service's "
       "clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) from the phone's";
   service.run = [payment = std::move(paymentOutageFile),
                  partner = std::move(partnerOutageFile)](const std::vector<std::string>& arguments) {
@@ -102,7 +103,7 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
                       ((which == "partner" && arguments[2].starts_with("/")) ||
                        (which == "payment" && isRequestCode(arguments[2])));
     const bool release = n == 2 && verb == "release" && (which == "partner" || which == "payment");
-    const bool expire = n == 2 && verb == "expire" && which == "payment";
+    const bool expire = n == 2 && verb == "expire" && (which == "payment" || which == "partner");
     const bool clock = n == 3 && verb == "clock" && which == "payment";
     const bool switched = n == 2 && (verb == "down" || verb == "up") && (which == "payment" || which == "partner");
     if (!lose && !hold && !release && !expire && !clock && !switched) return kit::ActionResult::failed(kServiceUsage);
@@ -112,7 +113,7 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
     if (expire) {
       const std::string expiry = sim::sessionExpiryFile(file);
       if (auto result = written(expiry, "expire"); !result.ok) return result;
-      return kit::ActionResult::done("the payment service ends every session before its next answer");
+      return kit::ActionResult::done("the " + which + " service ends every session before its next answer");
     }
     if (hold && which == "payment") {
       std::string named;

@@ -8,7 +8,7 @@
 //   service hold partner PATH   (the next request of PATH arrives only at the release)
 //   service hold payment CODE   (every request of CODE arrives only at the release)
 //   service release partner|payment
-//   service expire payment   (every session ends before the next answer)
+//   service expire payment|partner   (every session ends before the next answer)
 //   service clock payment OFFSET   (the service's clock runs OFFSET from the phone's)
 #include "kit/testing/Console.h"
 #include "sim/reader/ReaderCommands.h"

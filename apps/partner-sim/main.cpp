@@ -33,7 +33,8 @@ void usage() {
                "  --close-before-reply PATH: the same, the connection closed before any byte of the answer\n"
                "  --outage-file FILE: while FILE exists the service is down, every connection closed unanswered;\n"
                "    FILE.lose names a path whose answers are lost, FILE.hold a path whose next request is held\n"
-               "    up (its connection closed unanswered) until FILE.release appears\n"
+               "    up (its connection closed unanswered) until FILE.release appears; when FILE.expire appears,\n"
+               "    every member's token ends before the next answer (TOKEN_INVALID)\n"
                "  --clock-offset SECONDS: the service's clock runs SECONDS (signed, at most a week) from the\n"
                "    host's, as the application's does with the same option\n"
                "  (port 0 takes any free port)\n";

@@ -58,6 +58,7 @@ bool PartnerSimulator::start(int port) {
       closeConnectionOf(request);
       return;
     }
+    if (takeSessionExpiry(options_.outageFile)) service->expireAllTokens();
     if (takeRelease(options_.outageFile)) releaseHeld();
     if (holdsUp(request)) {
       closeConnectionOf(request);

@@ -241,6 +241,26 @@ void JQUserDetailManager::findLatestUserProfileWithCompletion(JQApiCallback comp
 }
 
 void JQUserDetailInteractor::updloadAvatarWithBase64String(const std::string& base64) {
+  if (!uaAvatarInDoubt()) return upload(base64);
+  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  manager().findLatestUserProfileWithCompletion([self, base64](const JQApiResponse& profile) {
+    std::optional<nlohmann::json> user = uaProfileOf(profile);
+    jqOnMain([self, base64, user] {
+      if (user) uaStoreProfile(*user);
+      auto doubt = uaAvatarInDoubt();  // gone once the earlier can no longer arrive
+      const auto now = JQUser::currentUser();
+      if (doubt && user && now && now->avatar != doubt->before) {
+        uaAvatarInDoubtSlot().reset();  // the earlier picture has landed
+        doubt.reset();
+      }
+      if (!doubt) return self->upload(base64);
+      if (auto out = self->output())
+        out->avatarHeldFoundWithNotice(jqOutcomeTextAt(kJQAvatarEarlierStillArrivingText, doubt->sentAt + kJQMayStillArrive));
+    });
+  });
+}
+
+void JQUserDetailInteractor::upload(const std::string& base64) {
   uaAvatarInDoubtSlot().reset();
   // The avatar before: every picture taken gets an address of its own, so a profile still
   // naming this one after a lost answer says the picture was not taken.
@@ -330,7 +350,7 @@ void JQUserDetailPresenter::avatarHeldFoundWithNotice(const std::string& notice)
   if (!notice.empty()) {
     jqOnMain([notice] { kit::Toast::show(notice, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom); });
   }
-  updateView([](JQUserDetailInterface& view) { view.updateUIWhenUserAvatarModifyFailedWithMessage(""); });
+  updateView([](JQUserDetailInterface& view) { view.updateUIWithStoredAvatar(); });
 }
 
 void JQUserDetailController::viewDidLoad() {
@@ -428,8 +448,11 @@ void JQUserDetailController::viewWillAppear(bool animated) {
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {
-  // The module's failure toast has told the message; the profile's picture comes back.
+  // The module's failure toast has told the message; the new picture stays shown.
   (void)message;
+}
+
+void JQUserDetailController::updateUIWithStoredAvatar() {
   if (auto user = JQUser::currentUser()) {
     avatar_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
     if (!user->avatar.empty()) JQImageLoader::shared().setImage(avatar_, user->avatar);
@@ -544,7 +567,22 @@ void JQUserAssetController::viewDidLoad() {
   scroller_->setRefreshHeader(kit::RefreshHeader::make([weak] {
     if (auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock())) self->updateUserBalanceDetail();
   }));
+  // Figures of a login the partner ended are cleared; the next login asks again.
+  signedIn_ = std::make_unique<JQSignedInWatch>(
+      [weak] {
+        if (auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock())) self->clearFigures();
+      },
+      [weak] {
+        if (auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock())) self->updateUserBalanceDetail();
+      });
   scroller_->refreshHeader()->beginRefreshing();
+}
+
+void JQUserAssetController::clearFigures() {
+  for (auto& [whole, decimals] : figures_) {
+    whole->setText("");
+    decimals->setText("");
+  }
 }
 
 void JQUserAssetController::updateUserBalanceDetail() {
@@ -759,7 +797,15 @@ void JQUserProfileController::viewDidLoad() {
   observer_ = kit::Runtime::current().notifications().addObserver(
       JQNoti_User_Updated, nullptr,
       [run = act(&JQUserProfileController::updateUserProfile)](const kit::Notification&) { jqOnMain(run); });
+  // What a login the partner ended showed is cleared; the next login asks again.
+  signedIn_ = std::make_unique<JQSignedInWatch>(act(&JQUserProfileController::clearUserFigures),
+                                                act(&JQUserProfileController::updateUserProfile));
   scroller_->refreshHeader()->beginRefreshing();
+}
+
+void JQUserProfileController::clearUserFigures() {
+  for (const auto& label : {userName_, userMobile_, totalAmount_, availableAmount_}) label->setText("");
+  avatar_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
 }
 
 void JQUserProfileController::updateUserProfile() {

@@ -18,6 +18,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/funds/JQWithdraw.h"
 #include "stock/screen/JQModule.h"
@@ -169,6 +170,9 @@ inline constexpr const char* kJQAvatarUnknownText = "头像设置结果未知，
 // ... and when the profile still names the picture before: the upload may still arrive
 // and set it, so it is not known, never told as failed.
 inline constexpr const char* kJQAvatarNotYetText = "头像设置结果未知，暂未生效，请稍后查看";
+// ... and when another picture is chosen meanwhile ("%s": the time after which the
+// earlier upload can no longer arrive).
+inline constexpr const char* kJQAvatarEarlierStillArrivingText = "上次头像设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
 
 // The avatar upload, and the profile request the assets use as well.
 class JQUserDetailManager {
@@ -216,15 +220,24 @@ class JQUserDetailInterface {
 public:
   virtual ~JQUserDetailInterface() = default;
   virtual void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) = 0;
+  // The avatar the stored profile names (an upload whose answer was lost: the profile,
+  // asked again, says which picture is the avatar now).
+  virtual void updateUIWithStoredAvatar() = 0;
 };
 
 class JQUserDetailInteractor final : public JQInteractor<JQUserDetailInteractorOutput, JQUserDetailManager>,
                                      public JQUserDetailInteractorInput {
 public:
   // Each completion holds this interactor and its output until it has run, so an
-  // upload's outcome is stored and told also after the screen has gone.
+  // upload's outcome is stored and told also after the screen has gone. While an earlier
+  // upload's outcome is not known and it may still arrive, the profile is asked first:
+  // the new picture goes once the earlier has landed; otherwise it is not sent (the
+  // earlier one, arriving late, would replace it) and the person is told until when.
   void updloadAvatarWithBase64String(const std::string& base64) override;
   void findAvatarAsHeld() override;
+
+private:
+  void upload(const std::string& base64);
 };
 
 class JQUserDetailWireframe;
@@ -256,13 +269,15 @@ public:
 
   void setUserIcon();
   // The picker's picture: shown at once, then handed on as JPEG in Base64 lines. Refused,
-  // the stored avatar comes back; unanswered, the profile is asked again and its avatar
+  // it stays shown; unanswered, the profile is asked again and its avatar
   // shown, told not known while it is not the new one; while the upload may still arrive,
   // the user detail (this one or a later one) asks the profile again each time it
   // appears, so a late upload shows once it has landed.
   void pictureChosen(const kit::Image& image);
-  // Shows the avatar of the stored profile (the message has been told by the module's toast).
+  // A refused upload: the new picture stays shown (the message has been told by the
+  // module's toast).
   void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) override;
+  void updateUIWithStoredAvatar() override;
 
 protected:
   void viewDidLoad() override;
@@ -377,6 +392,8 @@ public:
   void updateUIWhenUserBalanceDetailUpdate() override;
   // The figures stay as they were; the module's toast has told the message.
   void updateUIWhenUserBalanceDetailUpdateFailedWithMessage(const std::string&) override {}
+  // The partner ended the login: the figures no longer hold and are cleared.
+  void clearFigures();
 
 protected:
   void viewDidLoad() override;
@@ -385,6 +402,7 @@ private:
   void show(size_t figure, const std::string& numInt, const std::string& des);
   std::shared_ptr<kit::ScrollView> scroller_;
   std::array<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>, 7> figures_;
+  std::unique_ptr<JQSignedInWatch> signedIn_;
 };
 
 // Builds a new assets module each time it shows the screen; charge and withdrawal go
@@ -518,6 +536,9 @@ public:
   void updateUserProfile();
 
   void updateUIForUserVo(const JQUserVO& vo) override;
+  // The partner ended the login: the member's name, number, figures and picture no
+  // longer hold and are cleared.
+  void clearUserFigures();
 
 protected:
   void viewDidLoad() override;
@@ -528,6 +549,7 @@ private:
   std::shared_ptr<kit::ScrollView> scroller_;
   std::shared_ptr<kit::Button> message_;
   uint64_t observer_ = 0;
+  std::unique_ptr<JQSignedInWatch> signedIn_;
 };
 
 // Keeps the account's root: makes the given screen the only one of the window's root

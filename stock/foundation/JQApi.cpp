@@ -6,7 +6,9 @@
 #include "stock/foundation/JQApiRequestSerializer.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQTransport.h"
+#include "stock/foundation/JQValue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,9 @@
 
 namespace stock {
 namespace {
+
+// The partner's refusal of a member token that has ended.
+constexpr const char* kJQTokenInvalid = "TOKEN_INVALID";
 
 const char* methodText(unsigned code) {
   switch (code) {
@@ -84,7 +89,8 @@ void answerNow(JQApiShared& shared, const std::string& key, const JQApiCallback&
 // module-wide callbacks, those of the path, then the caller. A lost reply whose caller
 // tells it skips the module-wide callbacks.
 void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, bool memberWrite,
-              const JQApiCallback& callback, JQLostReply lost, const kit::HttpResponse& http) {
+              const std::optional<std::string>& token, const JQApiCallback& callback, JQLostReply lost,
+              const kit::HttpResponse& http) {
   auto shared = weak.lock();
   if (!shared) return;
   bool noResponse = !http.ok();
@@ -96,6 +102,12 @@ void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, bo
     paths = pathCallbacks(*shared, key);
   }
   if (auto body = acceptedBody(http)) {
+    // The partner no longer takes the token the request carried: the login and its
+    // figures end on the main queue, ahead of whatever the callbacks bring there.
+    if (token && jqvalue::text(jqvalue::field(*body, "code")) == kJQTokenInvalid && kit::Runtime::exists())
+      kit::dispatchToMain([token = *token] {
+        if (JQContext::exists()) JQContext::current().session().tokenEnded(token);
+      });
     // Each group gets an answer of its own; the last one made takes the parsed body.
     int groups = !globals.empty() + !paths.empty() + static_cast<bool>(callback);
     auto fresh = [&] {
@@ -287,7 +299,7 @@ void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned me
   }
   // A change for the member: a write that carries the member's token.
   const bool memberWrite = method != JQHttpGet && request.env.token.has_value();
-  sendBuilt(std::move(*http), std::move(callback), lost, memberWrite);
+  sendBuilt(std::move(*http), std::move(callback), lost, memberWrite, request.env.token);
 }
 
 void JQApi::request(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost) {
@@ -295,7 +307,8 @@ void JQApi::request(kit::HttpRequest http, JQApiCallback callback, JQLostReply l
   sendBuilt(std::move(http), std::move(callback), lost, memberWrite);
 }
 
-void JQApi::sendBuilt(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost, bool memberWrite) {
+void JQApi::sendBuilt(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost, bool memberWrite,
+                      std::optional<std::string> token) {
   auto shared = shared_.lock();
   if (!shared) return;
   std::string key = callbackKeyForURLString(urlPath(http.url), kit::toString(http.method));
@@ -313,11 +326,12 @@ void JQApi::sendBuilt(kit::HttpRequest http, JQApiCallback callback, JQLostReply
   if (!transport) return;
   std::weak_ptr<JQApiShared> weak = shared;
   // The answer comes on the main thread; the client delivers on the background queue.
-  auto deliver = [weak, key, memberWrite, callback = std::move(callback), lost](kit::HttpResponse response) mutable {
-    kit::Runtime::current().globalQueue().async(
-        [weak, key = std::move(key), memberWrite, callback = std::move(callback), lost, response = std::move(response)] {
-          complete(weak, key, memberWrite, callback, lost, response);
-        });
+  auto deliver = [weak, key, memberWrite, token = std::move(token), callback = std::move(callback),
+                  lost](kit::HttpResponse response) mutable {
+    kit::Runtime::current().globalQueue().async([weak, key = std::move(key), memberWrite, token = std::move(token),
+                                                 callback = std::move(callback), lost, response = std::move(response)] {
+      complete(weak, key, memberWrite, token, callback, lost, response);
+    });
   };
   transport->send(std::move(http), std::move(deliver));
 }

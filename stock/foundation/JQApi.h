@@ -118,7 +118,9 @@ private:
             JQLostReply lost);
   // memberWrite: a change for the member (a write carrying the member's token), whose
   // lost answer says the outcome is not known (JQApiResponse::lost).
-  void sendBuilt(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost, bool memberWrite);
+  // token: the member's token the request carries (a refusal of it ends the login).
+  void sendBuilt(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost, bool memberWrite,
+                 std::optional<std::string> token = std::nullopt);
 
   std::weak_ptr<JQApiShared> shared_;
   std::weak_ptr<JQTransport> transport_;

@@ -10,6 +10,7 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/foundation/JQValue.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -159,6 +160,16 @@ void JQSession::logout() {
   post(JQNoti_User_Logout);
 }
 
+void JQSession::tokenEnded(const std::string& token) {
+  if (currentToken() != token) return;
+  setCurrentUser(nullptr);
+  defaults().remove(kToken);
+  defaults().remove(kLogined);
+  defaults().remove(kUser);
+  defaults().synchronize();
+  post(JQNoti_User_Token_Ended);
+}
+
 std::optional<int32_t> JQSession::storedMemberId() const {
   auto profile = storedProfile();
   if (!profile) return std::nullopt;
@@ -199,6 +210,28 @@ void JQSession::enterBackground() {
 void JQSession::enterForeground() {
   double since = nowSeconds() - defaults().doubleValue(kLastEnterBackground);
   if (since > clientExpiredSeconds() && hasUserLogined()) post(JQNoti_User_Should_ReLogin);
+}
+
+JQSignedInWatch::JQSignedInWatch(std::function<void()> clear, std::function<void()> askAgain) {
+  kit::NotificationCenter& notifications = kit::Runtime::current().notifications();
+  // Only a login after the end asks again: a profile stored with its token (the assets'
+  // refresh does so) announces a login too, and must not set off another refresh.
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  ended_ = notifications.addObserver(JQNoti_User_Token_Ended, nullptr,
+                                     [ended, clear = std::move(clear)](const kit::Notification&) {
+                                       ended->store(true);
+                                       if (clear) kit::dispatchToMain(clear);
+                                     });
+  login_ = notifications.addObserver(JQNoti_User_Login, nullptr,
+                                     [ended, askAgain = std::move(askAgain)](const kit::Notification&) {
+                                       if (ended->exchange(false) && askAgain) kit::dispatchToMain(askAgain);
+                                     });
+}
+
+JQSignedInWatch::~JQSignedInWatch() {
+  if (!kit::Runtime::exists()) return;
+  kit::Runtime::current().notifications().removeObserver(ended_);
+  kit::Runtime::current().notifications().removeObserver(login_);
 }
 
 }  // namespace stock

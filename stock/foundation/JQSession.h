@@ -65,6 +65,12 @@ public:
   // Forgets the login: cached user, "token", "logined", "user" and "gesture_password";
   // posts JQNoti_User_Logout.
   void logout();
+  // The partner refused this token (TOKEN_INVALID). When it is still the stored one,
+  // the login and the profile with its figures are forgotten as at a logout, and
+  // JQNoti_User_Token_Ended is posted; the gesture password and the member's marks stay,
+  // since the same member signs in again. A token already replaced changes nothing.
+  // Main thread.
+  void tokenEnded(const std::string& token);
   // Observers of the login and logout notifications, any sender.
   static void addLoginListener(const void* observer, JQListener method) {
     jqListen(JQNoti_User_Login, observer, std::move(method));
@@ -97,6 +103,21 @@ private:
   std::string key_;
   double clientExpiredSeconds_ = 900;
   kit::ObserverId observer_ = 0;
+};
+
+// What a screen shows of the member holds while the login does. The watch clears it when
+// the partner ends the member's token (JQNoti_User_Token_Ended), and asks again at the
+// login that follows (JQNoti_User_Login). Both run on the main queue, while the watch lives:
+// the screen that owns it holds it, and its callbacks hold the screen weakly.
+class JQSignedInWatch final {
+public:
+  JQSignedInWatch(std::function<void()> clear, std::function<void()> askAgain);
+  ~JQSignedInWatch();
+  JQSignedInWatch(const JQSignedInWatch&) = delete;
+  JQSignedInWatch& operator=(const JQSignedInWatch&) = delete;
+
+private:
+  uint64_t ended_ = 0, login_ = 0;
 };
 
 }  // namespace stock

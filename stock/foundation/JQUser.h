@@ -19,6 +19,10 @@ inline constexpr char JQNoti_User_Logout[] = "JQSimpleSession.User_Logout";
 inline constexpr char JQNoti_User_Updated[] = "JQUser.USER_UPDATED";
 inline constexpr char JQNoti_User_Should_ReLogin[] = "JQUser.USER_SHOULD_RELOGIN";
 inline constexpr char JQNoti_User_Should_Be_Updated[] = "JQUser.SHOULD_BE_UPDATED";
+// Posted on the main queue when the partner has refused the member's token
+// (TOKEN_INVALID): the stored login and profile are gone, and every screen that shows the
+// member's figures clears them until the next login (JQNoti_User_Login).
+inline constexpr char JQNoti_User_Token_Ended[] = "JQUser.TOKEN_ENDED";
 
 // An observer of one of the member notifications above: added with its method (any
 // sender), removed by the observer and the notification's name.

@@ -349,7 +349,11 @@ void JQBankSelectorWireframe::popBankSelectedView() {
 
 void JQAdvanceBindCardPresenter::requsetBindCard() {
   auto screen = interface.lock();
-  if (!screen || outcome().isBusy()) return;
+  if (!screen) return;
+  // While a confirmation (or its lookup) is on its way, no new code is asked for: a new
+  // binding request would replace the ticket of a binding that may be done already. The
+  // tap is answered all the same: the screen says the binding is being checked.
+  if (outcome().isBusy()) return screen->updateUIWhenBindingLookingUp(kJQBindCheckingText);
   screen->updateUIWhenPrepareToRequestBindCard();
   // The card of a lost confirmation may be bound: a new code is asked for only when the
   // profile shows it is not.
@@ -444,10 +448,9 @@ void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& 
 }
 
 void jqBindingBound(const JQBankCard& card) {
-  jqUpdateCurrentUser([&card](JQUser& user) {
-    user.bankCard = card;
-    user.bankCardBinded = true;
-  });
+  // The card only: the bound flag is the opener's to set (the funds entry does) and the
+  // profile's, asked again below.
+  jqUpdateCurrentUser([&card](JQUser& user) { user.bankCard = card; });
   JQUser::notifyShouldBeUpdated();
 }
 

@@ -101,12 +101,13 @@ void JQChargeManager::queryStatusOfChargeWithOrder(int32_t orderId, JQApiCallbac
 }
 
 void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
-                                      std::function<void(int32_t, const std::string&)> success, JQFailure closed) {
-  manager().chargeAmountWithAmount(amount, cardId, [success, closed](const JQApiResponse& response) {
+                                      std::function<void(int32_t, const std::string&)> success, JQFailure closed,
+                                      const char* lostText) {
+  manager().chargeAmountWithAmount(amount, cardId, [success, closed, lostText](const JQApiResponse& response) {
     if (!response.succeeded()) {
       // No answer of the service's: the order may have been made, which moves nothing
-      // until its code; the screen says so and the next order voids it.
-      if (closed) closed(response.code, response.replyLost() ? kJQChargeOrderUnknownText : response.message);
+      // until its code, and the next order voids it.
+      if (closed) closed(response.code, response.replyLost() && lostText ? lostText : response.message);
       return;
     }
     const int32_t orderId = jqvalue::intValue(jqvalue::field(response.response, "orderId"));
@@ -295,7 +296,8 @@ void JQChargePresenter::createOrder(JQChargeVOs vo) {
           self->alertView_->addButton("取消", kit::DialogButtonStyle::Cancel);
           self->alertView_->show();
         });
-      });
+      },
+      kJQChargeOrderUnknownText);
 }
 
 void JQChargePresenter::showUserBankCardManager() {

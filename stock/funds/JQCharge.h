@@ -83,9 +83,10 @@ public:
   // the service did not say.
   void findEarlierOrder(int32_t orderId, std::function<void(std::optional<JQChargeResult>)> found);
   // success gets the order id and the ticket; a success without either is reported as
-  // a failure ("NO_ORDER"), so the screens never wait for nothing.
+  // a failure ("NO_ORDER"), so the screens never wait for nothing. A lost answer is told
+  // with lostText when one is given, otherwise with the answer's own words.
   void chargeAmount(double amount, int32_t cardId, std::function<void(int32_t, const std::string&)> success,
-                    JQFailure closed);
+                    JQFailure closed, const char* lostText = nullptr);
   void findeStatusOfChargeOrder(int32_t orderId);
   void findeChargeLimit(int32_t cardId);
 };

@@ -1,5 +1,6 @@
 #include "stock/funds/JQWithdraw.h"
 
+#include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
@@ -88,13 +89,13 @@ void JQWithdrawPresenter::findUserBankInfo() {
   screen->showWithdrawInfoWithWithdrawVo(vo);
 }
 
-JQMoneyOutcome& JQWithdrawPresenter::outcome() {
+JQMoneyOutcome& JQWithdrawInteractor::outcome() {
   if (outcome_) return *outcome_;
   sent_ = JQKeptOutcome<Sent>::named("stock.withdrawal");
-  std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
+  std::weak_ptr<JQWithdrawInteractor> weak = std::static_pointer_cast<JQWithdrawInteractor>(shared_from_this());
   auto manager = [weak]() -> JQWithdrawManager* {
     auto self = weak.lock();
-    return self && self->withdrawInteractor ? &self->withdrawInteractor->manager() : nullptr;
+    return self ? &self->manager() : nullptr;
   };
   JQMoneyOutcome::Road road;
   // The newest withdrawal bill before sending: a newer one of the amount is the
@@ -155,43 +156,64 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   road.notArrived = kJQWithdrawNotArrivedText;
   JQMoneyOutcome::Texts texts{kJQWithdrawCheckingText, kJQWithdrawUnknownText, kJQWithdrawUnknownTitle,
                               kJQWithdrawUnknownMessage, kJQWithdrawEarlierMadeText};
+  // The answer is read here: a succeeded one is the withdrawal made, with its answer (a
+  // withdrawal found made in the bills has none); any other answer of the service's is
+  // told with its code and message.
   JQMoneyOutcome::Screen tell;
   tell.made = [weak](const JQApiResponse* reply) {
-    if (auto self = weak.lock()) self->withdrawRequestedWithResul(reply ? jqWithdrawModelsOf(*reply) : JQWithdrawModels{});
+    auto self = weak.lock();
+    auto out = self ? self->output() : nullptr;
+    if (!out) return;
+    out->withdrawRequestedWithResul(reply && reply->succeeded() ? jqWithdrawModelsOf(*reply) : JQWithdrawModels{});
   };
   tell.told = [weak](const std::string& code, const std::string& text) {
     // The earlier withdrawal was found made: the balances are asked for again.
     if (text == kJQWithdrawEarlierMadeText) JQUser::notifyShouldBeUpdated();
-    if (auto self = weak.lock()) self->withdrawRequestFailedWithCode(code, text);
+    auto self = weak.lock();
+    if (auto out = self ? self->output() : nullptr) out->withdrawRequestFailedWithCode(code, text);
   };
   tell.waiting = [weak](const std::string& text) {
     auto self = weak.lock();
-    if (auto screen = self ? self->interface.lock() : nullptr) screen->updateUIWithdrawLookingUp(text);
+    if (auto out = self ? self->output() : nullptr) out->withdrawLookingUpWithMessage(text);
   };
   outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), sent_);
   return *outcome_;
 }
 
-void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
-  if (!user || !user->bankCard || outcome().isBusy()) return;
-  if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
+void JQWithdrawInteractor::withdrawAmount(double amount, int32_t bankcardId) {
   // With the last withdrawal's outcome unknown it is looked up first (for the amount
   // sent then); while its bill is not there, this one does not go out.
   typedAmount_ = amount;
-  typedCardId_ = user->bankCard->cardId;
+  typedCardId_ = bankcardId;
   outcome().confirm();
+}
+
+void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
+  if (!user || !user->bankCard || !withdrawInteractor || withdrawInteractor->isBusy()) return;
+  if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
+  withdrawInteractor->withdrawAmount(amount, user->bankCard->cardId);
+}
+
+// Told on the main queue, as the wait view it keeps up lives there.
+void JQWithdrawPresenter::withdrawLookingUpWithMessage(const std::string& message) {
+  if (auto screen = interface.lock()) screen->updateUIWithdrawLookingUp(message);
 }
 
 void JQWithdrawPresenter::showUserBankCardManager() {
   if (auto wireframe = withdrawWireframe.lock()) wireframe->presentBankCardManageInterface();
 }
 
-void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels&) {
+void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels& result) {
   std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
-  jqOnMain([weak] {
+  jqOnMain([weak, result] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto screen = self->interface.lock()) screen->updateUIPrepareWithdrawRequested();
+    if (auto screen = self->interface.lock()) {
+      screen->updateUIPrepareWithdrawRequested();
+      // The partner's balance after the withdrawal, where its answer says it; a withdrawal
+      // found made in the bills has none, and the profile asked below brings it.
+      if (!result.availableAmount.empty()) screen->showAvailableBalance(result.availableAmount);
+    }
     const int now = JQContext::current().marketCenter().currentHourMinuteAsInteger();
     self->alertView_ = jqAlert("订单提交成功", jqWithdrawDayWord(now) + "个工作日内届时请查看您的银行卡");
     self->alertView_->addButton("返回账户", kit::DialogButtonStyle::Destructive, [weak] {
@@ -232,18 +254,49 @@ void JQWithdrawController::viewDidLoad() {
   available_->setTextColor(kit::Color::rgb(234, 0, 20));
   balance->addSubview(available_);
   amount_ = jqFormField(*root, kJQTopBarsHeight + 125, "提现金额", "单笔最高50000元", kit::KeyboardKind::DecimalPad);
+  // The label takes up to three lines: the outcome notices of a withdrawal in doubt are
+  // longer than one line, and a cut notice would hide when a new withdrawal may go.
   errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 175);
-  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 205, "确认提现");
+  errorMessage_->setNumberOfLines(3);
+  errorMessage_->setLineBreakMode(kit::LineBreakMode::WordWrap);
+  errorMessage_->setFrame({15, kJQTopBarsHeight + 172, width - 30, 48});
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 245, "确认提现");
   confirm_->onTap = [self](kit::Button&) {
     if (auto s = self()) s->confirmWithdraw();
   };
   if (eventHandler) eventHandler->findUserBankInfo();
+  // The balance shown is the partner's as it now stands: a profile asked again (after a
+  // withdrawal, or one found made in the bills) shows its balance here, and a login the
+  // partner ended clears it. The card stays the one taken at opening.
+  auto current = [] {
+    auto user = JQUser::currentUser();
+    return user ? user->availableBalance : std::string();
+  };
+  profileObserver_ = kit::Runtime::current().notifications().addObserver(
+      JQNoti_User_Updated, nullptr, [self, current](const kit::Notification&) {
+        jqOnMain([self, current] {
+          if (auto s = self(); s && JQUser::currentUser()) s->showAvailableBalance(current());
+        });
+      });
+  signedIn_ = std::make_unique<JQSignedInWatch>(
+      [self] {
+        if (auto s = self()) s->showAvailableBalance("");
+      },
+      [self, current] {
+        if (auto s = self(); s && JQUser::currentUser()) s->showAvailableBalance(current());
+      });
   setCloseBlock([weak] {
     if (auto s = weak.lock()) {
       if (auto stack = s->navigationStack()) stack->dismiss(true);
     }
   });
 }
+
+JQWithdrawController::~JQWithdrawController() {
+  if (profileObserver_ && kit::Runtime::exists()) kit::Runtime::current().notifications().removeObserver(profileObserver_);
+}
+
+void JQWithdrawController::showAvailableBalance(const std::string& balance) { available_->setText(balance); }
 
 void JQWithdrawController::showWithdrawInfoWithWithdrawVo(const JQWithdrawVo& vo) {
   available_->setText(vo.availableBalance);

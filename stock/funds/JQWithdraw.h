@@ -7,6 +7,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/funds/JQBankCard.h"
 #include "stock/funds/JQCharge.h"
@@ -54,20 +55,70 @@ private:
   JQApi jqApi_;
 };
 
+class JQWithdrawInteractorInput {
+public:
+  virtual ~JQWithdrawInteractorInput() = default;
+  virtual void withdrawAmount(double amount, int32_t bankcardId) = 0;
+};
+
 class JQWithdrawInteractorOutput {
 public:
   virtual ~JQWithdrawInteractorOutput() = default;
   virtual void withdrawRequestedWithResul(const JQWithdrawModels& result) = 0;
   virtual void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) = 0;
+  // The answer did not come, or an earlier withdrawal in doubt is looked up first: the
+  // wait goes on with this text.
+  virtual void withdrawLookingUpWithMessage(const std::string& message) = 0;
 };
-
-// The withdrawal's requests go out through the presenter's money request (JQMoneyOutcome).
-class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager> {};
 
 // The withdrawal bills of an answer (nothing when the service refused the query; none
 // when the answer lists nothing), and the withdrawal's answer.
 std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResponse& response);
 JQWithdrawModels jqWithdrawModelsOf(const JQApiResponse& response);
+
+// Sends the withdrawal through its manager and reads the answer: a succeeded one
+// becomes the JQWithdrawModels of withdrawRequestedWithResul, any other answer of the
+// service's is told with its code and message. An answer that did not come leaves the
+// withdrawal not known: it is a money request (JQMoneyOutcome), looked up in the bills
+// and never sent again blind (see outcomeUnknown).
+class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager>,
+                                   public JQWithdrawInteractorInput {
+public:
+  void withdrawAmount(double amount, int32_t bankcardId) override;
+  // The answer to the last withdrawal was lost and the bills have not shown it yet: a
+  // confirmation looks again first, also on a withdrawal screen opened later or after
+  // the application was opened again (what the lookup needs is kept in the module's
+  // database); found, it is said made; not shown, nothing goes out while it may still
+  // arrive (the partner would carry out both), and the person is told from when a new
+  // one may go; after that, a lookup that still does not show it lets it go.
+  bool outcomeUnknown() { return outcome().outcomeUnknown(); }
+  // A withdrawal or its lookup is on its way.
+  bool isBusy() { return outcome().isBusy(); }
+  // The withdrawal as a money request (made on first use).
+  JQMoneyOutcome& outcome();
+
+private:
+  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
+  // before it was sent (a later bill of its amount is the withdrawal's).
+  struct Sent {
+    double amount = 0;
+    int32_t cardId = 0;
+    int64_t newestBillBefore = 0;
+    friend void to_json(nlohmann::json& out, const Sent& sent) {
+      out = {{"amount", sent.amount}, {"cardId", sent.cardId}, {"newestBillBefore", sent.newestBillBefore}};
+    }
+    friend void from_json(const nlohmann::json& in, Sent& sent) {
+      sent.amount = jqvalue::doubleValue(jqvalue::field(in, "amount"));
+      sent.cardId = jqvalue::intValue(jqvalue::field(in, "cardId"));
+      sent.newestBillBefore = jqvalue::longValue(jqvalue::field(in, "newestBillBefore"));
+    }
+  };
+  std::shared_ptr<JQMoneyOutcome> outcome_;
+  std::shared_ptr<JQKeptOutcome<Sent>> sent_;
+  // The amount and card last confirmed.
+  double typedAmount_ = 0;
+  int32_t typedCardId_ = 0;
+};
 
 class JQWithdrawWireframe;
 class JQWithdrawController;
@@ -92,39 +143,13 @@ public:
   void showUserBankCardManager();
   void withdrawRequestedWithResul(const JQWithdrawModels& result) override;
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
+  void withdrawLookingUpWithMessage(const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
-  // The answer to the last withdrawal was lost and the bills have not shown it yet: a
-  // confirmation looks again first, also on a withdrawal screen opened later or after
-  // the application was opened again (what the lookup needs is kept in the module's
-  // database); found, it is said made; not shown, nothing goes out while it may still
-  // arrive (the partner would carry out both), and the person is told from when a new
-  // one may go; after that, a lookup that still does not show it lets it go.
-  bool outcomeUnknown() { return outcome().outcomeUnknown(); }
-  // The withdrawal as a money request (made on first use).
-  JQMoneyOutcome& outcome();
+  // The last withdrawal's outcome is not known (JQWithdrawInteractor::outcomeUnknown).
+  bool outcomeUnknown() { return withdrawInteractor && withdrawInteractor->outcomeUnknown(); }
 
 private:
   std::shared_ptr<kit::Alert> alertView_;
-  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
-  // before it was sent (a later bill of its amount is the withdrawal's).
-  struct Sent {
-    double amount = 0;
-    int32_t cardId = 0;
-    int64_t newestBillBefore = 0;
-    friend void to_json(nlohmann::json& out, const Sent& sent) {
-      out = {{"amount", sent.amount}, {"cardId", sent.cardId}, {"newestBillBefore", sent.newestBillBefore}};
-    }
-    friend void from_json(const nlohmann::json& in, Sent& sent) {
-      sent.amount = jqvalue::doubleValue(jqvalue::field(in, "amount"));
-      sent.cardId = jqvalue::intValue(jqvalue::field(in, "cardId"));
-      sent.newestBillBefore = jqvalue::longValue(jqvalue::field(in, "newestBillBefore"));
-    }
-  };
-  std::shared_ptr<JQMoneyOutcome> outcome_;
-  std::shared_ptr<JQKeptOutcome<Sent>> sent_;
-  // The amount and card last confirmed.
-  double typedAmount_ = 0;
-  int32_t typedCardId_ = 0;
 };
 
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked
@@ -146,6 +171,7 @@ inline constexpr const char* kJQWithdrawEarlierMadeText = "上一笔提现已提
 class JQWithdrawController final : public JQMyViewController {
 public:
   explicit JQWithdrawController(const nlohmann::json& = {}) { setTitle("提现"); }
+  ~JQWithdrawController() override;
   std::shared_ptr<JQWithdrawPresenter> eventHandler;
 
   const std::shared_ptr<kit::Label>& availableAmount() const { return available_; }
@@ -153,6 +179,7 @@ public:
   const std::shared_ptr<kit::Label>& tailNumber() const { return tail_; }
   const std::shared_ptr<kit::Button>& bankName() const { return bankName_; }
   const std::shared_ptr<JQErrorMessageLable>& errorMessage() const { return errorMessage_; }
+  const std::shared_ptr<kit::Button>& confirmButton() const { return confirm_; }
   bool isWaiting() const { return wait_.isShowing(); }
 
   void showWithdrawInfoWithWithdrawVo(const JQWithdrawVo& vo);
@@ -161,6 +188,9 @@ public:
   void updateUIPrepareWithdrawRequestedFailedWithCode(const std::string& code, const std::string& message);
   // The text while the wait goes on (a withdrawal being looked up).
   void updateUIWithdrawLookingUp(const std::string& message);
+  // The partner's available balance as it now stands (after a withdrawal, or a profile
+  // asked again); "" when it no longer holds (the login ended).
+  void showAvailableBalance(const std::string& balance);
   void confirmWithdraw();
 
 protected:
@@ -168,6 +198,8 @@ protected:
 
 private:
   std::shared_ptr<kit::Label> available_, tail_;
+  std::unique_ptr<JQSignedInWatch> signedIn_;
+  uint64_t profileObserver_ = 0;
   std::shared_ptr<kit::TextField> amount_;
   std::shared_ptr<kit::Button> bankName_, confirm_;
   std::shared_ptr<JQErrorMessageLable> errorMessage_;

@@ -9,8 +9,10 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TextSize.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 #include "stock/account/JQAccountLists.h"
+#include "stock/funds/JQWithdraw.h"
 #include "stock/account/JQUserAccount.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
@@ -126,6 +128,19 @@ TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
   // The new address reaches later readers, and the profile is asked for again.
   EXPECT_EQ(JQUser::currentUser()->avatar, "http://127.0.0.1/avatars/1.jpg");
   EXPECT_GE(transport->count("GET", "/user/profile"), 2u);
+
+  // A refused upload leaves the new picture shown; the stored avatar stays as it was.
+  transport->on("POST", "/avatar", [](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    return ScriptedTransport::failure("AVATAR_INVALID", "头像格式不正确");
+  });
+  detail->setUserIcon();
+  ASSERT_TRUE(detail->userSheet()->press("从相机选择"));
+  settle();
+  ASSERT_TRUE(device.imagePicker().supply(kit::Image::solid({300, 300}, kit::Color::rgb(200, 30, 30))));
+  settle();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 2u);
+  EXPECT_EQ(detail->avatarImage()->image().name, "avatar") << "the picture chosen";
+  EXPECT_EQ(JQUser::currentUser()->avatar, "http://127.0.0.1/avatars/1.jpg");
 }
 
 // The upload's answer is stored and announced also when the detail has gone before it came.
@@ -596,6 +611,90 @@ TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesEndsItsSpinnerAndAPullBring
   messages->tableView()->refreshHeader()->beginRefreshing();
   settle();
   EXPECT_EQ(messages->messageVO().dateCount(), 1);
+}
+
+// The partner refuses the member's token: every account screen open (the profile, the
+// assets, the withdrawal) clears the member's figures under the module's toast, nothing
+// of the login is kept, and the next login asks again and shows the new figures. A
+// refusal of a token already replaced by a new login changes nothing.
+TEST_F(AccountScreensTest, AnEndedTokenClearsTheFiguresUntilTheNextLogin) {
+  profile["bankCardBinded"] = true;
+  profile["bankCard"] = {{"cardId", 7}, {"cardNo", "6222021234560123"}, {"bankName", "中国工商银行"}, {"bankCode", "ICBC"}};
+  context->session().loginWithToken("partner-token", profile);
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->showUserAccountDetail();
+  settle();
+  auto assets = top<JQUserAssetController>();
+  ASSERT_TRUE(assets);
+  assets->clickWithdraw();
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  auto shown = [&] {
+    return std::vector<std::string>{screen->userName()->text(), screen->totalAmount()->text(),
+                                    screen->availableAmount()->text(), assets->figures()[1].first->text(),
+                                    assets->figures()[1].second->text(), withdraw->availableAmount()->text()};
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"老王", "10000.00", "10000.00", "10000.", "00", "10000.00"}));
+
+  transport->answer("GET", "/user/profile", ScriptedTransport::failure("TOKEN_INVALID", "登录已失效，请重新登录"));
+  assets->updateUserBalanceDetail();
+  settle();
+  EXPECT_EQ(shown(), std::vector<std::string>(6, ""));
+  EXPECT_FALSE(JQUser::currentUser());
+  EXPECT_FALSE(JQSession::sharedInstance().currentToken());
+  EXPECT_FALSE(JQSession::sharedInstance().hasUserLogined());
+
+  // The next login: each screen asks again and shows what the partner holds now.
+  json now = profile;
+  now["availableBalance"] = "9900.00";
+  now["totalAssets"] = "9900.00";
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", now}}));
+  const size_t asked = transport->count("GET", "/user/profile");
+  context->session().loginWithToken("partner-token-2", now);
+  settle();
+  EXPECT_GE(transport->count("GET", "/user/profile"), asked + 2);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"老王", "9900.00", "9900.00", "9900.", "00", "9900.00"}));
+
+  // A late refusal of the old token leaves the new login alone.
+  context->session().tokenEnded("partner-token");
+  settle();
+  EXPECT_EQ(JQSession::sharedInstance().currentToken(), "partner-token-2");
+  EXPECT_EQ(screen->availableAmount()->text(), "9900.00");
+}
+
+// An upload whose answer was lost may still land: a new picture chosen meanwhile asks
+// the profile first and is not sent while the earlier can still arrive (it would replace
+// the new one), saying until when; once the profile shows the earlier picture landed,
+// the next one goes.
+TEST_F(AccountScreensTest, ANewAvatarWaitsForAnEarlierUploadInDoubt) {
+  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileController::showUserDetail);
+  ASSERT_TRUE(detail);
+  auto choose = [&] {
+    detail->pictureChosen(kit::Image::solid({64, 64}, kit::Color::rgb(200, 40, 40)));
+    settle();
+  };
+  transport->answer("POST", "/avatar", ScriptedTransport::timedOut());
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 1u);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQAvatarNotYetText);
+  runtime.advance(std::chrono::seconds(2));
+
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 1u) << "not sent while the first may land";
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_TRUE(kit::Toast::shown()->text().starts_with("上次头像设置结果未知")) << kit::Toast::shown()->text();
+  runtime.advance(std::chrono::seconds(2));
+
+  json landed = profile;
+  landed["avatar"] = "http://127.0.0.1/avatars/1.jpg";
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", landed}}));
+  transport->answer("POST", "/avatar", ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/2.jpg"}}));
+  choose();
+  EXPECT_EQ(transport->count("POST", "/avatar"), 2u) << "the earlier has landed";
 }
 
 }  // namespace

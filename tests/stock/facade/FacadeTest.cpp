@@ -8,6 +8,8 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/funds/JQWithdraw.h"
+#include "stock/screen/JQNavigationController.h"
 #include "stock/shell/JQMainSlotController.h"
 
 #include "../support/StockUiFixture.h"
@@ -216,6 +218,51 @@ TEST_F(FacadeTest, PresentationGoesThroughTheMainQueue) {
   runtime.advance(kit::seconds(1));
   EXPECT_TRUE(std::dynamic_pointer_cast<JQMainSlotController>(host->presentedScreen()));
   EXPECT_TRUE(presented);
+}
+
+// The partner's refusals of a withdrawal reach the module's toast as well as the
+// screen's label; a refusal of the member's token is toasted and ends the login, and
+// the withdrawal screen no longer shows the balance.
+TEST_F(FacadeTest, AWithdrawalsRefusalsAndAnEndedTokenAreToasted) {
+  const nlohmann::json user{{"memberId", 1001},
+                            {"nickName", "老王"},
+                            {"availableBalance", "500.00"},
+                            {"bankCardBinded", true},
+                            {"bankCard", {{"cardId", 7}, {"cardNo", "6222021234560123"}, {"bankCode", "ICBC"}}}};
+  loginAnswers(ScriptedTransport::ok({{"token", "partner-token"}, {"user", user}}, "登录成功"));
+  ASSERT_TRUE(configure());
+  runtime.advance(kit::seconds(2));
+  auto host = std::make_shared<JQMyViewController>();
+  auto stack = std::make_shared<JQNavigationController>();
+  stack->setScreens({host}, false);
+  ui.window()->setRootScreen(stack);
+  auto entry = std::make_shared<JQChargeWithdrwaDependences>();
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  runtime.advance(kit::seconds(1));
+  auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
+  auto withdraw = presented ? std::dynamic_pointer_cast<JQWithdrawController>(presented->topScreen()) : nullptr;
+  ASSERT_TRUE(withdraw);
+  EXPECT_EQ(withdraw->availableAmount()->text(), "500.00");
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+  const std::pair<const char*, const char*> refusals[] = {{"AMOUNT_INVALID", "提现金额不正确"},
+                                                          {"BALANCE_NOT_ENOUGH", "可用余额不足"},
+                                                          {"TOKEN_INVALID", "登录已失效，请重新登录"}};
+  for (const auto& [code, message] : refusals) {
+    SCOPED_TRACE(code);
+    transport->answer("POST", "/withdraw", ScriptedTransport::failure(code, message));
+    const int before = facade.toastsShown();
+    withdraw->amountTextfiled()->setText("600");
+    withdraw->confirmWithdraw();
+    runtime.advance(kit::seconds(1));
+    EXPECT_EQ(withdraw->errorMessage()->message(), message);
+    EXPECT_EQ(facade.toastsShown(), before + 1);
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), message);
+    runtime.advance(kit::seconds(2));
+  }
+  EXPECT_EQ(withdraw->availableAmount()->text(), "");
+  EXPECT_FALSE(JQSession::sharedInstance().currentToken());
+  EXPECT_FALSE(JQUser::currentUser());
 }
 
 }  // namespace

@@ -367,6 +367,11 @@ TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
   EXPECT_FALSE(sms->isWaiting());
   tap(sms->confirmButton());
   EXPECT_EQ(transport->count("POST", "/bankcard/advance"), 1u);
+  // Asking for a new code meanwhile asks nothing of the partner, and says why.
+  sms->reGetVCodeAction();
+  settle();
+  EXPECT_EQ(transport->count("POST", "/bankcard"), 2u);
+  EXPECT_EQ(sms->info()->message(), kJQBindCheckingText);
   ASSERT_TRUE(transport->replyPending("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误")));
   settle();
   EXPECT_EQ(sms->info()->message(), "验证码错误");
@@ -1030,6 +1035,14 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   EXPECT_EQ(withdraw->availableAmount()->text(), "500.00");
   EXPECT_EQ(withdraw->tailNumber()->text(), "尾号0123");
   EXPECT_EQ(withdraw->bankName()->title(), " 中国工商银行");
+  // Every notice of a withdrawal in doubt is shown whole in the label, clear of the
+  // confirm button as it slides.
+  for (const std::string& notice : {std::string(kJQWithdrawEarlierMadeText), std::string(kJQWithdrawUnknownMessage),
+                                    jqOutcomeTextAt(kJQWithdrawStillArrivingText, kit::Runtime::current().now())}) {
+    withdraw->errorMessage()->setText(notice);
+    EXPECT_FALSE(withdraw->errorMessage()->shown().cut) << notice;
+    EXPECT_LE(withdraw->errorMessage()->frame().maxY() + 18, withdraw->confirmButton()->frame().minY());
+  }
   // Above the single limit: told here, nothing sent.
   withdraw->amountTextfiled()->setText("50000.01");
   withdraw->confirmWithdraw();
@@ -1058,10 +1071,14 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   EXPECT_FALSE(withdraw->isWaiting());
 
   advanceToChinaTime(1500);
-  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 3}, {"withdrawAmount", "100.00"}}));
+  transport->answer("POST", "/withdraw",
+                    ScriptedTransport::ok({{"orderId", 3}, {"withdrawAmount", "100.00"}, {"availableAmount", "400.00"}}));
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(true, "400.00")}}));
   withdraw->amountTextfiled()->setText("100");
   withdraw->confirmWithdraw();
   settle();
+  // The balance shown is the partner's after the withdrawal.
+  EXPECT_EQ(withdraw->availableAmount()->text(), "400.00");
   EXPECT_EQ(transport->requests("POST", "/withdraw").back().data,
             (json{{"bankCardId", 7}, {"amount", 100.0}}));
   auto alert = kit::Alert::shown();
@@ -1221,6 +1238,9 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
     auto withdraw = top<JQWithdrawController>();
     ASSERT_TRUE(withdraw);
     EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+    EXPECT_EQ(withdraw->availableAmount()->text(), "500.00");
+    // The partner's balance after the first withdrawal, which the profile now says.
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(true, "400.00")}}));
     withdraw->amountTextfiled()->setText(typed);
     withdraw->confirmWithdraw();
     settle();
@@ -1233,6 +1253,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
       EXPECT_FALSE(kit::Alert::shown()) << "the 200 is not told as made";
       EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawEarlierMadeText);
       EXPECT_FALSE(withdraw->isWaiting());
+      EXPECT_EQ(withdraw->availableAmount()->text(), "400.00") << "not the opening balance";
       // Confirmed again, now knowing: the 200 goes out once.
       withdraw->confirmWithdraw();
       settle();
