@@ -246,6 +246,7 @@ void TWLPaymentGate::finishCheck() {
   Check check = std::move(*check_);
   check_.reset();
   std::vector<std::string> lines;
+  std::vector<std::string> paidOrders;
   bool blocked = false, open = false;
   for (const auto& [kept, found] : check.found) {
     const std::string amount = formatFenAsYuan(kept.amount);
@@ -253,6 +254,7 @@ void TWLPaymentGate::finishCheck() {
     switch (found) {
       case Found::Paid:
         blocked = true;
+        if (!cash) paidOrders.push_back(kept.orderId);
         lines.push_back(filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount));
         break;
       case Found::NotPaid: lines.push_back(filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)); break;
@@ -269,11 +271,18 @@ void TWLPaymentGate::finishCheck() {
   }
   // Another user signed in meanwhile: what was found is the earlier user's, and is told
   // to him only (what is still open stays kept for his next sign-in).
+  // After the alert (and after the screen that was held has heard so), on a later turn.
+  auto followPaid = [hook = onFoundPaid, paidOrders = std::move(paidOrders)] {
+    if (!hook || paidOrders.empty()) return;
+    kit::dispatchToMain([hook, paidOrders] {
+      for (const std::string& orderId : paidOrders) hook(orderId);
+    });
+  };
   if (check.user != TWLOrderOutcomes::currentUser()) {
     if (check.admission && check.admission->notSent)
       kit::dispatchToMain([notSent = std::move(check.admission->notSent)] { notSent(kTWLRequestNotSentOtherUser); });
   } else if (!check.admission) {
-    tell(kTWLGateSignInTitle, lines, open);
+    tell(kTWLGateSignInTitle, lines, open, std::move(followPaid));
   } else if (!blocked) {
     // Every earlier one was found not paid and can no longer arrive: the person hears
     // so, and the new payment goes in the same tap.
@@ -284,8 +293,9 @@ void TWLPaymentGate::finishCheck() {
     // The screen hears that its request was not sent once the person has read why and
     // closed the alert, so that what it says then does not cover the alert's words.
     auto notSent = std::move(check.admission->notSent);
-    tell(kTWLGateTitle, lines, open, [notSent = std::move(notSent)] {
+    tell(kTWLGateTitle, lines, open, [notSent = std::move(notSent), followPaid = std::move(followPaid)] {
       if (notSent) notSent(kTWLGateNotSentText);
+      followPaid();
     });
   }
   nextAdmission();
