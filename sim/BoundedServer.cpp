@@ -76,7 +76,9 @@ public:
       if (busy_ < most_ && !shuttingDown_) {
         ++busy_;
         waiting_.push_back(std::move(connection));
-        if (idle_ > 0) {
+        // An idle worker already woken for an earlier connection still counts as idle:
+        // only one beyond the connections waiting is free for this one.
+        if (idle_ >= waiting_.size()) {
           jobs_.notify_one();
         } else {
           threads_.emplace_back([this] { work(); });

@@ -110,6 +110,10 @@ size_t RunLoop::runPending() {
 
 void RunLoop::advance(Duration d) { advanceTo(now() + d); }
 
+void RunLoop::jump(Duration d) {
+  if (mode_ == Mode::Virtual && d > Duration::zero()) virtualNow_.fetch_add(d.count());
+}
+
 void RunLoop::advanceTo(TimePoint target) {
   runPosted();
   while (runOneTimerDueBy(target)) runPosted();

@@ -57,6 +57,9 @@ public:
   // Virtual clock: moves time forward, firing each timer at its own time.
   void advance(Duration d);
   void advanceTo(TimePoint t);
+  // Virtual clock: moves time forward without running anything, as a main thread kept
+  // busy that long; what fell due meanwhile runs late, at the next turn.
+  void jump(Duration d);
 
   // Turns the loop until done() holds or the real-time limit passes. The virtual
   // clock does not move; tasks posted by other threads (network replies) run.

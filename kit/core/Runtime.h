@@ -71,6 +71,9 @@ public:
   void drain();
   // Virtual clock: drains, then moves time forward, draining after every timer.
   void advance(Duration d);
+  // Virtual clock: time passes while the main thread is busy; nothing runs meanwhile, and
+  // what fell due runs late at the next drain or advance.
+  void jump(Duration d) { loop_.jump(d); }
 
 private:
   RunLoop loop_;

@@ -1,5 +1,6 @@
 #include "kit/ui/NumberAnimation.h"
 
+#include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 
 #include <algorithm>
@@ -14,14 +15,20 @@ void NumberAnimation::start(double from, double to, Duration duration, TimingCur
   stop();
   if (!onFrame) return;
   const int frames = std::max(1, static_cast<int>(std::ceil(toSeconds(duration) * kFramesPerSecond)));
+  const Duration period = duration / frames;
+  // Each frame shows the value of the time elapsed since the start, not of the frames
+  // counted: a busy run loop skips periods of the timer, and a figure must not be left
+  // behind its time (nor end late). The span is whole periods, so on time the last one
+  // lands at its end.
+  const double span = toSeconds(period * frames);
+  const TimePoint startedAt = Runtime::current().now();
   onFrame(from);
-  auto frame = std::make_shared<int>(0);
   auto self = std::make_shared<std::weak_ptr<Timer>>();
-  timer_ = Timer::repeating(duration / frames, [frame, frames, from, to, curve, onFrame, self] {
-    const int now = ++*frame;
+  timer_ = Timer::repeating(period, [startedAt, span, from, to, curve, onFrame, self] {
+    const double t = toSeconds(Runtime::current().now() - startedAt) / span;
     // The last frame lands on the end value itself, not on a rounding of it.
-    onFrame(now >= frames ? to : valueAt(from, to, curve, static_cast<double>(now) / frames));
-    if (now >= frames)
+    onFrame(t >= 1 ? to : valueAt(from, to, curve, t));
+    if (t >= 1)
       if (auto timer = self->lock()) timer->invalidate();
   });
   *self = timer_;

@@ -1,7 +1,8 @@
 #pragma once
 // A number carried from one value to another over a duration, on the run loop's clock
-// and at a timing curve's pace: each frame hands the current value to onFrame, the last
-// frame the end value exactly. Starting it again, stopping it or destroying it ends the
+// and at a timing curve's pace: each frame hands onFrame the value of the time elapsed
+// since the start (frames a busy run loop skipped are skipped, never shown late), the
+// last frame, once the duration has passed, the end value exactly. Starting it again, stopping it or destroying it ends the
 // run under way, so one animation per figure never runs twice at once. It holds nothing
 // of what it animates: capture views weakly.
 #include "kit/core/Time.h"

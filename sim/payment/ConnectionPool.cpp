@@ -39,14 +39,19 @@ ConnectionPool::~ConnectionPool() { shutdown(); }
 
 void ConnectionPool::enqueue(std::function<void()> connection) {
   std::lock_guard lock(mutex_);
-  const bool full = idle_ <= waiting_.size() && workers_.size() >= mostWorkers_;
+  // An idle worker already woken for a connection still waiting counts as idle until it
+  // runs: only the idle workers beyond the connections waiting are free. Counting them
+  // all let a burst of connections share one woken worker, and a connection queued
+  // behind a slow client waited for its time-out.
+  const bool workerFree = idle_ > waiting_.size();
+  const bool full = !workerFree && workers_.size() >= mostWorkers_;
   if (full && !evictSlowest()) {
     refused_.push_back(std::move(connection));
     refusals_.notify_one();
     return;
   }
   waiting_.push_back(std::move(connection));
-  if (idle_ == 0 && workers_.size() < mostWorkers_) {
+  if (!workerFree && workers_.size() < mostWorkers_) {
     workers_.emplace_back([this] { work(); });
   } else {
     jobs_.notify_one();

@@ -298,6 +298,7 @@ void TWLPaymentGate::finishCheck() {
   Check check = std::move(*check_);
   check_.reset();
   std::vector<std::string> lines;
+  std::vector<std::string> paidOrders;
   bool blocked = false, open = false;
   for (const auto& [kept, found] : check.found) {
     const std::string amount = formatFenAsYuan(kept.shownAmount());
@@ -305,6 +306,7 @@ void TWLPaymentGate::finishCheck() {
     switch (found) {
       case Found::Paid:
         blocked = true;
+        if (!cash) paidOrders.push_back(kept.orderId);
         lines.push_back(filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount));
         break;
       case Found::NotPaid: lines.push_back(filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)); break;
@@ -332,6 +334,13 @@ void TWLPaymentGate::finishCheck() {
   }
   // Another user signed in meanwhile: what was found is the earlier user's, and is told
   // to him only (what is still open stays kept for his next sign-in).
+  // After the alert (and after the screen that was held has heard so), on a later turn.
+  auto followPaid = [hook = onFoundPaid, paidOrders = std::move(paidOrders)] {
+    if (!hook || paidOrders.empty()) return;
+    kit::dispatchToMain([hook, paidOrders] {
+      for (const std::string& orderId : paidOrders) hook(orderId);
+    });
+  };
   if (check.user != TWLOrderOutcomes::currentUser()) {
     if (check.admission && check.admission->notSent)
       kit::dispatchToMain([notSent = std::move(check.admission->notSent)] { notSent(kTWLRequestNotSentOtherUser); });
@@ -346,10 +355,14 @@ void TWLPaymentGate::finishCheck() {
       tell(check.asker, lines, {}, std::move(clearance.proceed));
     } else {
       lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
-      tell(check.asker, lines, std::move(lookAgain), std::move(clearance.held));
+      auto heldThenPaid = [held = std::move(clearance.held), followPaid] {
+        if (held) held();
+        followPaid();
+      };
+      tell(check.asker, lines, std::move(lookAgain), std::move(heldThenPaid));
     }
   } else if (!check.admission) {
-    tell(check.asker, lines, std::move(lookAgain));
+    tell(check.asker, lines, std::move(lookAgain), std::move(followPaid));
   } else if (!blocked) {
     // Every earlier one was found not paid and can no longer arrive: the person hears
     // so, and the new payment goes in the same tap.
@@ -362,8 +375,9 @@ void TWLPaymentGate::finishCheck() {
     // says nothing of its own for kTWLGateNotSentText). "重新查询" answers under this
     // heading.
     auto notSent = std::move(check.admission->notSent);
-    auto told = [notSent = std::move(notSent)] {
+    auto told = [notSent = std::move(notSent), followPaid = std::move(followPaid)] {
       if (notSent) notSent(kTWLGateNotSentText);
+      followPaid();
     };
     std::function<void()> again;
     if (lookAgain)

@@ -89,6 +89,11 @@ public:
   // The gate's own look-ups.
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
+  // Called with the order of each payment (not a withdrawal) a look-up found made after
+  // all, once the person has closed the alert that says so, so that what follows a paid
+  // order (an investment's success screen) follows it as it would have.
+  std::function<void(const std::string& orderId)> onFoundPaid;
+
   // The outcome store's kind for the payments kept as not known.
   static constexpr const char* kKeptKind = "payment";
 

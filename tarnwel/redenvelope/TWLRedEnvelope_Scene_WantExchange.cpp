@@ -194,10 +194,12 @@ void TWLRedEnvelope_Scene_WantExchange::timeFireMethod() {
 
 bool TWLRedEnvelope_Scene_WantExchange::textFieldShouldChange(kit::TextField& field, kit::TextRange range,
                                                               const std::string& replacement) {
+  (void)range;
   if (&field != verifyField_.get() || replacement.empty()) return true;
-  // Four characters at most, pasted or typed.
-  std::optional<std::string> after = kit::replaceUtf16(field.text(), range, replacement);
-  return after && kit::toCodepoints(*after).size() <= 4;
+  // No insertion while the field holds four characters. A paste into a shorter field goes
+  // in whole: a code of more than four characters never equals the one drawn, and is
+  // refused when it is checked.
+  return kit::utf16Length(field.text()) != 4;
 }
 
 bool TWLRedEnvelope_Scene_WantExchange::textFieldShouldReturn(kit::TextField& field) {

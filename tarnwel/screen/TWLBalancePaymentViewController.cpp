@@ -23,8 +23,8 @@ constexpr const char* kLookup = "GetSignSalesSlipInfo";
 
 }  // namespace
 
-TWLBalancePaymentViewController::TWLBalancePaymentViewController(double codeLabelHeight)
-    : codeLabelHeight_(codeLabelHeight) {
+TWLBalancePaymentViewController::TWLBalancePaymentViewController(double codeLabelHeight, bool passwordRightBand)
+    : codeLabelHeight_(codeLabelHeight), passwordRightBand_(passwordRightBand) {
   setModuleName("AccountPay");
   setTitleText("输入密码");
   outcome_.send = [this] { return sendPayment(); };
@@ -68,11 +68,14 @@ void TWLBalancePaymentViewController::showViews() {
   panel.addSubview(account::makeLine({0, 0, w, 1}));
   userPasswordTextField_ = account::makeInputField({10, 1, w - 10, 45}, "请输入账户登录密码，非银行卡密码", 5);
   userPasswordTextField_->setSecureTextEntry(true);
-  // An empty 55-point band at the right edge, always there: the clear button sits left of it.
-  auto rightSpacer = kit::View::make({0, 0, 55, 45});
-  rightSpacer->setBackgroundColor(kit::Color::clear());
-  userPasswordTextField_->setRightView(std::move(rightSpacer));
-  userPasswordTextField_->setRightViewMode(kit::ViewMode::Always);
+  // An empty 55-point band at the right edge, always there where the screen has one: the
+  // clear button sits left of it.
+  if (passwordRightBand_) {
+    auto rightSpacer = kit::View::make({0, 0, 55, 45});
+    rightSpacer->setBackgroundColor(kit::Color::clear());
+    userPasswordTextField_->setRightView(std::move(rightSpacer));
+    userPasswordTextField_->setRightViewMode(kit::ViewMode::Always);
+  }
   userPasswordTextField_->onEditingChanged = changed;
   panel.addSubview(userPasswordTextField_);
   panel.addSubview(account::makeLine({0, 46, w, 1}));

@@ -75,7 +75,8 @@ public:
 
 protected:
   // The code label's height: it may stand taller than its 45-point row.
-  explicit TWLBalancePaymentViewController(double codeLabelHeight);
+  // passwordRightBand: an empty 55-point band at the password field's right edge.
+  explicit TWLBalancePaymentViewController(double codeLabelHeight, bool passwordRightBand = true);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -91,6 +92,7 @@ private:
   bool checkOrder();
 
   double codeLabelHeight_;
+  bool passwordRightBand_;
   std::optional<TWLModelOrder> requestOrder_;
   std::optional<bool> openedAnimated_;
 

@@ -45,6 +45,8 @@ constexpr std::array kCredentials{
     Credential{"pinblock", Keep::Nothing},    Credential{"checkcode", Keep::Nothing},
     // The reader's card record: it holds the card number as its characters' codes.
     Credential{"cardinfo", Keep::Ends},
+    // The identity digits a card holder's check was made with.
+    Credential{"customerpid", Keep::Nothing},
 };
 
 // Replies that carry credentials in a list rather than under a credential's name: the

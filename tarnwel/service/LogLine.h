@@ -16,7 +16,8 @@ std::string maskedCardNumbers(std::string_view line);
 // (token="…"), an element (<mobileMac>…</mobileMac>), a JSON member ("token":"…") or a
 // query parameter (token=…). A session token or key, and a reader's card record
 // (cardInfo, which holds the card number as its characters' codes), keeps at most its
-// first and last four characters; a code, a password or a PIN is masked whole. Names are matched
+// first and last four characters; a code, a password, a PIN or the identity digits of a card
+// holder's check (customerPid) is masked whole. Names are matched
 // without regard to case. A reply that lists credentials (the red envelope's opening
 // passwords) has every string of that list masked.
 std::string maskedCredentials(std::string_view line);

@@ -7,6 +7,7 @@
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLWindowAlertPresenter.h"
 #include "tarnwel/tools/ToolContext.h"
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
 namespace tarnwel {
 
@@ -31,7 +32,10 @@ AppContext::AppContext(AppContextOptions options)
   AppSlot::claim(this, kAppFamily);
   screens_->setTabStacks(appDelegate_.get());
   // Every payment of the application passes one gate.
-  service_->setMoneyGate(std::make_shared<TWLPaymentGate>());
+  auto gate = std::make_shared<TWLPaymentGate>();
+  // An investment found paid after a lost reply goes on to its success screen.
+  gate->onFoundPaid = twlInvestmentFoundPaid;
+  service_->setMoneyGate(std::move(gate));
 }
 
 AppContext::~AppContext() {

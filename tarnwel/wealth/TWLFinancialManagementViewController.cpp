@@ -355,14 +355,14 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     if (std::exchange(certificationAgain_, false)) askCertification();
     if (earlier) return;
     if (!respOK()) {
-      showToast(respCode().empty() ? respDesc() : respCode());
+      showToast(respCode());
       return;
     }
     if (ServiceContext::exists()) ServiceContext::current().log("dic ===== " + twlWealthDescribe(reply.response));
     if (reply.value("dtOrct") == "Y") createAlert();
   } else if (purpose == "QueryWhetherBuy") {
     if (respCode() != "0000") {
-      showToast(respCode().empty() ? respDesc() : respCode());
+      showToast(respCode());
       return;
     }
     handleWhetherBuy(reply);

@@ -91,6 +91,12 @@ void TWLFinancialTableViewCell::build() {
   startTime();
 }
 
+// The countdown ticks on the main run loop: every change a tick makes is to the label and
+// to cellCurTime, both read on the main thread, so a tick worked out on a work queue and
+// handed to the main queue would show the same at the same moment (and cellCurTime needs
+// no hand-over between threads). Each tick reads the seconds left from the sale's end
+// rather than counting ticks down: a run loop timer skips the periods a busy main thread
+// missed, and a count of ticks would then show more time left than there is.
 void TWLFinancialTableViewCell::startTime() {
   stopTime();
   cellCurTime_.reset();

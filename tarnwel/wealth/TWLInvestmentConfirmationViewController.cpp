@@ -20,6 +20,7 @@
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLInvestmentOrderViewController.h"
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
 
 #include <nlohmann/json.hpp>
@@ -149,6 +150,9 @@ void TWLInvestmentConfirmationViewController::viewDidLoad() {
   };
   root->addSubview(confirmButton_);
   helpPanel_.build(root, "confirmationInvestment.info");
+  // The notice's open flag is one for every confirmation screen of the run, not this
+  // screen's own.
+  helpPanel_.shareOpenFlag("TWLInvestmentConfirmationViewController");
 }
 
 void TWLInvestmentConfirmationViewController::rightClick() { helpPanel_.toggle(); }
@@ -257,6 +261,7 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
     if (!stack) return;
     TWLModelOrder order = TWLModelOrder::orderWithDictionary(reply.response);
     order.setMerchantName(entry_.productTypeStr);
+    twlRememberInvestmentOrder(order.orderId());
     auto screen = std::make_shared<TWLInvestmentOrderViewController>();
     screen->setRequestOrder(order);
     stack->push(screen, false);

@@ -1,5 +1,6 @@
 #include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
 
+#include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/Image.h"
@@ -167,8 +168,18 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   startTime();
 }
 
+// The countdown ticks on the main run loop. Its arithmetic touches only its own counter
+// and every change it makes is to the label, which lives on the main thread: a tick
+// worked out on a work queue and handed to the main queue would show the same text at
+// the same moment, so where the tick runs is this system's choice, and the main run loop
+// needs no hand-over of the counter between threads. Each tick reads the seconds left from
+// the sale's end rather than counting ticks down: a run loop timer skips the periods a
+// busy main thread missed, and a count of ticks would then show more time left than
+// there is.
 void TWLInvestmentDetailsViewController::startTime() {
-  secondsLeft_ = leadingInteger(entry_.countDownStr);
+  const int64_t seconds = leadingInteger(entry_.countDownStr);
+  deadline_ = kit::Runtime::current().now() + std::chrono::seconds(seconds > 0 ? seconds : 0);
+  secondsLeft_ = seconds;
   timer_ = kit::Timer::repeating(kit::seconds(1), weakAs<TWLInvestmentDetailsViewController>(),
                                  std::function<void(TWLInvestmentDetailsViewController&)>(
                                      [](TWLInvestmentDetailsViewController& self) { self.tick(); }));
@@ -176,6 +187,11 @@ void TWLInvestmentDetailsViewController::startTime() {
 }
 
 void TWLInvestmentDetailsViewController::tick() {
+  // Whole seconds left, rounded up: a second just begun still counts.
+  if (secondsLeft_ > 0) {
+    const auto left = deadline_ - kit::Runtime::current().now();
+    secondsLeft_ = (std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 999'999) / 1'000'000;
+  }
   if (secondsLeft_ <= 0) {
     if (timeNumberLable_) timeNumberLable_->setText(twlWealthCountdownText(0));
     if (timer_) timer_->invalidate();
@@ -183,7 +199,6 @@ void TWLInvestmentDetailsViewController::tick() {
     return;
   }
   if (timeNumberLable_) timeNumberLable_->setText(twlWealthCountdownText(secondsLeft_));
-  --secondsLeft_;
 }
 
 bool TWLInvestmentDetailsViewController::getInvestmentRecord() {

@@ -5,6 +5,7 @@
 // the buy button, which opens the investment confirmation or, for a sold-out product,
 // answers "已满标". The sale countdown shows the seconds left at once and then one
 // second fewer at each tick of a one-second timer, until it shows 00:00:00 and stops.
+#include "kit/core/Time.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLPagedList.h"
 #include "tarnwel/models/TWLModeDetail.h"
@@ -88,6 +89,7 @@ private:
   std::shared_ptr<kit::Timer> timer_;
   // Seconds the next tick shows.
   int64_t secondsLeft_ = 0;
+  kit::TimePoint deadline_{};  // the sale's end, by the run loop's clock
 };
 
 }  // namespace tarnwel

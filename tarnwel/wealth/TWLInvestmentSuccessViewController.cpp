@@ -13,6 +13,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
@@ -25,11 +26,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tarnwel {
 
 namespace {
 
 constexpr const char* kIsvEnvelopeMerchant = "3835896754";
+// Orders made and their pending investments: an array of [order id, product id, flag,
+// amount in fen], the newest last.
+constexpr const char* kInvestmentOrdersKey = "RedPacketFlagOrders";
+constexpr size_t kInvestmentOrdersKept = 20;
 
 nlohmann::json isvData(const XRURLResponse& reply) {
   nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
@@ -265,6 +272,49 @@ void TWLInvestmentSuccessViewController::backToList() {
   auto stack = navigationStack();
   if (!stack) return;
   if (auto list = stack->firstOfType<TWLFinancialManagementViewController>()) stack->popTo(*list, false);
+}
+
+void twlRememberInvestmentOrder(const std::string& orderId) {
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  const nlohmann::json pending = defaults.array("RedPacketFlag");
+  if (orderId.empty() || !pending.is_array() || pending.empty()) return;
+  nlohmann::json orders = defaults.array(kInvestmentOrdersKey);
+  if (!orders.is_array()) orders = nlohmann::json::array();
+  nlohmann::json entry = nlohmann::json::array({orderId});
+  for (const nlohmann::json& value : pending) entry.push_back(value);
+  orders.push_back(std::move(entry));
+  while (orders.size() > kInvestmentOrdersKept) orders.erase(orders.begin());
+  defaults.setArray(kInvestmentOrdersKey, std::move(orders));
+  defaults.synchronize();
+}
+
+void twlInvestmentFoundPaid(const std::string& orderId) {
+  if (!kit::Runtime::exists() || !TWLScreenRegistry::exists() || orderId.empty()) return;
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  nlohmann::json orders = defaults.array(kInvestmentOrdersKey);
+  if (!orders.is_array()) return;
+  // Read as outside input: an entry of another shape is no investment of ours.
+  auto it = std::find_if(orders.begin(), orders.end(), [&](const nlohmann::json& entry) {
+    return entry.is_array() && entry.size() == 4 && kit::jsonvalue::text(entry[0]).value_or("") == orderId;
+  });
+  if (it == orders.end()) return;
+  nlohmann::json pending = nlohmann::json::array({(*it)[1], (*it)[2], (*it)[3]});
+  orders.erase(it);
+  defaults.setArray(kInvestmentOrdersKey, std::move(orders));
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  TWLTabStacks* tabs = screens.tabStacks();
+  const std::shared_ptr<kit::NavigationStack> stack = tabs ? tabs->mainNavigationController() : nullptr;
+  // Every road out of the success screen ends in the wealth list: without it there is no
+  // way out of that screen, and the alert that told the payment made is all.
+  if (!stack || !screens.firstOnStack(*stack, kTWLScreenWealth)) {
+    defaults.synchronize();
+    return;
+  }
+  screens.popToFirst(*stack, kTWLScreenWealth);
+  // Written once the list is back (it clears the pending investment when it appears).
+  defaults.setArray("RedPacketFlag", std::move(pending));
+  defaults.synchronize();
+  screens.open(*stack, true, kTWLScreenInvestmentSuccess, std::string("0"));
 }
 
 }  // namespace tarnwel

@@ -90,4 +90,15 @@ private:
   std::shared_ptr<kit::Label> messageLabel_;
 };
 
+// The pending investment (`RedPacketFlag` as it stands) kept for the order just made, so
+// that the order's success screen can still be reached when its payment is found made
+// after its reply was lost, whatever was invested in between. The newest orders only.
+void twlRememberInvestmentOrder(const std::string& orderId);
+// An order whose payment a look-up found made after all. When it is an investment kept by
+// twlRememberInvestmentOrder and the wealth list is on the navigation stack, its success
+// screen follows as after a payment answered at once: the stack goes back to the list
+// (the screens of an order that was not paid close) and the success screen, with the
+// investment's envelope, is pushed. Anything else changes nothing.
+void twlInvestmentFoundPaid(const std::string& orderId);
+
 }  // namespace tarnwel

@@ -365,7 +365,8 @@ void TWLPaymentPlanViewController::fill(kit::TableCell& cell, const std::vector<
   card->addSubview(MyUtil::createLabel({10, 8, half, 25}, texts[0], 16, kit::Color::black()));
   card->addSubview(MyUtil::createLabel({10, 38, half, 22}, texts[2], 14, kWrlGrey));
   card->addSubview(MyUtil::createLabel({10, 66, half, 22}, texts[4], 14, kit::Color::black()));
-  card->addSubview(MyUtil::createLabel({width / 2, 8, half, 25}, texts[1], 14, kWrlGrey, kit::TextAlignment::Right));
+  card->addSubview(
+      MyUtil::createLabel({width / 2, 8, half, 25}, texts[1], 14, kit::Color::black(), kit::TextAlignment::Right));
   card->addSubview(MyUtil::createLabel({width / 2, 38, half, 22}, texts[3], 14, kWrlGrey, kit::TextAlignment::Right));
   card->addSubview(MyUtil::createLabel({width / 2, 66, half, 22}, texts[5], 14,
                                        texts[5] == "未还" ? kWrlRed : kWrlBlue, kit::TextAlignment::Right));

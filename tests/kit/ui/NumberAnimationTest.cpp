@@ -68,6 +68,25 @@ TEST_F(NumberAnimationTest, CountsAlongItsCurveAndEndsOnTheValue) {
   }
 }
 
+// A busy run loop skips the timer's periods: each frame still shows the value of the time
+// elapsed, and the first frame after the duration shows the end value and stops.
+TEST_F(NumberAnimationTest, FramesFollowTheTimeElapsedWhenPeriodsAreSkipped) {
+  const TimingCurve curve({0.12, 1.0}, {0.11, 0.94});
+  NumberAnimation animation;
+  std::vector<double> frames;
+  animation.start(0, 1000, 2s, curve, [&](double v) { frames.push_back(v); });
+  runtime.advance(50ms);
+  runtime.jump(1s);  // the main thread busy for a second
+  runtime.advance(20ms);
+  // Shown at 1.05 s or a period or so later: not at the few frames counted.
+  EXPECT_GE(frames.back(), NumberAnimation::valueAt(0, 1000, curve, 1.05 / 2));
+  EXPECT_LE(frames.back(), NumberAnimation::valueAt(0, 1000, curve, 1.07 / 2));
+  runtime.jump(5s);
+  runtime.advance(20ms);
+  EXPECT_EQ(frames.back(), 1000);
+  EXPECT_FALSE(animation.isRunning());
+}
+
 // Starting again ends the run under way; stopping or going away ends it too.
 TEST_F(NumberAnimationTest, AnotherStartOrTheEndOfTheAnimationStopsTheRunUnderWay) {
   std::vector<int> runs;

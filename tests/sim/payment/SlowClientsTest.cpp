@@ -1,7 +1,9 @@
 // The payment simulator under a few hundred slow clients on loopback: TLS connections
 // that send a request's header lines one by one, every half second, without end. A
 // normal client is served while they are connected, and each of them is cut off once
-// it has taken longer than the request time-out.
+// it has taken longer than the request time-out. A burst of connections reaching a pool
+// with idle workers gives each its own worker: none waits behind a slow one.
+#include "sim/payment/ConnectionPool.h"
 #include "tests/sim/LoopbackConnection.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
@@ -153,6 +155,61 @@ TEST_F(SlowClientsTest, ANormalClientIsServedWhileSlowOnesAreCutOffAtTheRequestT
               "(%d of them still open); all cut off %lld ms after the first connected (request time-out %lld ms)\n",
               kSlowClients, static_cast<long long>(ms(connected - started)), static_cast<long long>(ms(answered - asked)),
               openWhenAnswered, static_cast<long long>(ms(cut - started)), static_cast<long long>(requestTimeout.count()));
+}
+
+// The pool's workers idle after a first round of connections; then slow connections
+// arrive in a burst, faster than idle workers wake, and a normal one after them. The
+// normal one runs while every slow one still holds its worker: no worker woken for one
+// connection is counted free for the next.
+TEST(ConnectionPoolTest, AConnectionInABurstIsServedWhileTheSlowOnesBeforeItHoldTheirWorkers) {
+  constexpr int kSlow = 64;
+  sim::ConnectionPool pool(1024, std::chrono::milliseconds(30000));
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0, finished = 0;
+  bool release = false, normalServed = false;
+  auto slowConnection = [&] {
+    std::unique_lock lock(mutex);
+    ++running;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+    --running;
+    ++finished;
+    changed.notify_all();
+  };
+  const auto waitUntil = [&](const std::function<bool()>& done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), done);
+  };
+  // A first round: as many workers as slow connections, idle again once it has ended.
+  for (int i = 0; i < kSlow; ++i) pool.enqueue(slowConnection);
+  ASSERT_TRUE(waitUntil([&] { return running == kSlow; }));
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(waitUntil([&] { return finished == kSlow; }));
+  {
+    std::lock_guard lock(mutex);
+    release = false;
+  }
+  // The burst, then the normal connection.
+  for (int i = 0; i < kSlow; ++i) pool.enqueue(slowConnection);
+  pool.enqueue([&] {
+    std::lock_guard lock(mutex);
+    normalServed = true;
+    changed.notify_all();
+  });
+  // The slow ones are let go only once it has been served (or given up on).
+  const bool served = waitUntil([&] { return normalServed; });
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(served) << "the normal connection waited behind slow ones";
+  ASSERT_TRUE(waitUntil([&] { return finished == 2 * kSlow; }));
 }
 
 class FullPoolTest : public SlowClientsTest {

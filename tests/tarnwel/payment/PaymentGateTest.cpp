@@ -52,6 +52,7 @@ protected:
   PaymentGateTest() {
     a.signIn(kUser);
     gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+    gate->onFoundPaid = [this](const std::string& orderId) { foundPaid.push_back(orderId); };
   }
 
   // Pays an order and lets the reply arrive.
@@ -69,10 +70,12 @@ protected:
   Sender sender;
   TWLInterface front{&sender};
   TWLPaymentGate* gate = nullptr;
+  std::vector<std::string> foundPaid;  // what the gate handed on as found made
 };
 
 // Q-coins paid from the balance, the answer lost, then another order paid: the earlier
-// one is looked up by its order first, whatever the new one is for.
+// one is looked up by its order first, whatever the new one is for. One found made is
+// handed on (to what follows its payment) once the person has closed the alert.
 TEST_F(PaymentGateTest, ANewPaymentWaitsForTheEarlierOneNotKnown) {
   enum class Then { Held, Sent };
   struct Case {
@@ -116,6 +119,10 @@ TEST_F(PaymentGateTest, ANewPaymentWaitsForTheEarlierOneNotKnown) {
       a.flush();
       ASSERT_EQ(sender.notSent.size(), toldBefore + 1);
       EXPECT_EQ(sender.notSent.back(), kTWLGateNotSentText);
+      const auto code = c.lookUp.reply.find("respCode");
+      const bool paid = code != c.lookUp.reply.end() && code->second == "0000";
+      EXPECT_EQ(foundPaid, paid ? std::vector<std::string>{first} : std::vector<std::string>{});
+      foundPaid.clear();
     } else {
       EXPECT_EQ(sent("KalvoAcctPay"), paysBefore + 1);
       EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").back().field("orderId"), second);

@@ -48,6 +48,11 @@ TEST(LogLine, MasksCredentialsWhereverTheyStand) {
            // The reader's card record holds the card number as character codes.
            Case{"<cardInfo>FE0000641F133632313730303039383736353433323130393828</cardInfo>",
                 "<cardInfo>FE00********************************************3828</cardInfo>"},
+           // The identity digits of a repayment's check, sent and listed back.
+           Case{"<customerPid>070011</customerPid><userName>王</userName>",
+                "<customerPid>******</customerPid><userName>王</userName>"},
+           Case{R"({"resultBean":[{"cardNo":"1","customerPid":"120023"}]})",
+                R"({"resultBean":[{"cardNo":"1","customerPid":"******"}]})"},
            // Names that merely contain a credential's name, and empty values, stay.
            Case{"<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\"",
                 "<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\""},

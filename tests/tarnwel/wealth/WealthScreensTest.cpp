@@ -590,6 +590,32 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   EXPECT_EQ(app.top<TWLInvestmentDetailsViewController>(), locked);
 }
 
+// A product tap whose question is refused: the toast is the reply's code itself, and a
+// reply without one says nothing (nothing is opened either way).
+TEST(WealthListTest, ARefusedTapToastsTheCodeItself) {
+  struct Case {
+    const char* name;
+    Answer reply;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"refused", Answer::code("1001", "系统繁忙"), "1001"},
+      {"no code", Answer::withFields({{"respDesc", "系统繁忙"}}), ""},
+      {"no reply", Answer::failure(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstApp app;
+    app.service().answer("GetFinancingList", wstPage({wstProduct("A", "甲")}, true));
+    auto list = app.openList();
+    app.service().answer("QueryWhetherBuy", c.reply);
+    ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 0}));
+    app.flush();
+    EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_EQ(app.top<TWLFinancialManagementViewController>(), list);
+  }
+}
+
 TEST(WealthListTest, ARestartWaitsForThePageOnItsWayAndDropsIt) {
   WstApp app;  // the clock of the delayed page
   std::vector<int> sent;
@@ -1048,6 +1074,24 @@ struct WstConfirm : WstApp {
     return Answer::ok({{"data", json{{"resultBean", bean}}.dump()}});
   }
 };
+
+// The notice's open flag is one for the run: a confirmation left with its notice open
+// makes the next one's first tap a closing (its view back to full size).
+TEST(WealthConfirmationTest, TheNoticeFlagIsOneForEveryConfirmation) {
+  WstConfirm app;
+  auto first = app.openConfirmation();
+  first->rightClick();
+  EXPECT_TRUE(first->helpPanel().isOpen());
+  app.stack->pop(false);
+  app.flush();
+  auto second = app.openConfirmation();
+  EXPECT_TRUE(second->helpPanel().isOpen());
+  second->rightClick();
+  EXPECT_FALSE(second->helpPanel().isOpen());
+  EXPECT_EQ(second->view()->transform(), kit::Transform::identity());
+  second->rightClick();
+  EXPECT_TRUE(second->helpPanel().isOpen());
+}
 
 TEST(WealthConfirmationTest, TheOrderCarriesTheFenAndThePendingRecordTheWholeYuan) {
   WstConfirm app;
@@ -1676,6 +1720,12 @@ TEST(WealthRecordsTest, ThePlanHasANarrowSegmentAndAVisibleLineUnderEachRow) {
   const auto lines = wstRowLines(app, *cell, 99.5);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
+  // The month-day in the label's own colour beside the name; the income grey.
+  const auto labels = wstCellLabels(app, *plan);
+  ASSERT_TRUE(wstLabelStarting(labels, "03-05"));
+  EXPECT_EQ(wstLabelStarting(labels, "03-05")->textColor(), kit::Color::black());
+  ASSERT_TRUE(wstLabelStarting(labels, "收益："));
+  EXPECT_NE(wstLabelStarting(labels, "收益：")->textColor(), kit::Color::black());
   // Each month under a heading 15 points high, its label 10 points in.
   EXPECT_EQ(plan->tbView()->rectForHeader(0).size.height, 15);
   auto heading = plan->tbView()->headerView(0);
