@@ -5,6 +5,7 @@
 // picker (TWLAddressCitySelectViewController).
 #include "tarnwel/account/TWLAddressCitySelectViewController.h"
 #include "tarnwel/account/TWLAddressForm.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -57,6 +58,11 @@ protected:
   void viewDidLoad() override;
 
 private:
+  // A save or change whose answer was lost, told with until when it may still be made.
+  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增";
+  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
+  // Asks the address list, which tells what became of an earlier write kept.
+  bool askList();
   // The first problem with the input, as its toast text; nothing when it may be sent.
   std::optional<std::string> check();
 
@@ -69,6 +75,10 @@ private:
   std::string cityInfo_;
   std::shared_ptr<kit::ScrollView> scrollView_;
   TWLAddressForm form_;
+  // The kept item of the save on its way.
+  std::string sendingItem_;
+  // The address list's kept writes, looked up before a save while one is not known.
+  TWLListWrites writes_{"address"};
 };
 
 }  // namespace tarnwel
