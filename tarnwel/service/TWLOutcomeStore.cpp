@@ -62,6 +62,27 @@ bool TWLOutcomeStore::openAt(const std::string& path, std::string& why) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
+  // Read before anything is written to it, so that a file that is not ours is set aside
+  // as it was found: pages that do not hold together (or no database at all), or a table
+  // of the store's name but another shape (another program's file, an edit by hand),
+  // which would take rows it cannot key, or none.
+  {
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check.ok() || check.step() != SQLITE_ROW || check.column(0) != "ok") {
+      why = std::string("cannot set up ") + kFileName + ": " + (check.ok() ? check.column(0) : sqlite3_errmsg(db_));
+      close();
+      return false;
+    }
+    Statement shape(db_,
+                    "SELECT count(*), group_concat(name || ':' || pk, ',') FROM"
+                    " (SELECT name, pk FROM pragma_table_info('outcome') ORDER BY cid)");
+    if (!shape.ok() || shape.step() != SQLITE_ROW ||
+        (shape.column(0) != "0" && shape.column(1) != "user:1,kind:2,key:3,value:0")) {
+      why = std::string("cannot set up ") + kFileName + ": its table is not the outcome store's";
+      close();
+      return false;
+    }
+  }
   // A write-ahead log synced at each commit: a row is on the disk when put returns, and
   // costs the row's own pages, not the file's.
   const char* setup =
@@ -70,23 +91,6 @@ bool TWLOutcomeStore::openAt(const std::string& path, std::string& why) {
       " value TEXT NOT NULL, PRIMARY KEY(user, kind, key)) WITHOUT ROWID;";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
     why = std::string("cannot set up ") + kFileName + ": " + sqlite3_errmsg(db_);
-    close();
-    return false;
-  }
-  // A table of the same name but another shape (another program's file, an edit by
-  // hand) would take rows it cannot key, or none: the file is not ours. Nor is one whose
-  // pages do not hold together.
-  Statement shape(db_,
-                  "SELECT group_concat(name || ':' || pk, ',') FROM"
-                  " (SELECT name, pk FROM pragma_table_info('outcome') ORDER BY cid)");
-  Statement check(db_, "PRAGMA quick_check");
-  if (!shape.ok() || shape.step() != SQLITE_ROW || shape.column(0) != "user:1,kind:2,key:3,value:0") {
-    why = std::string("cannot set up ") + kFileName + ": its table is not the outcome store's";
-    close();
-    return false;
-  }
-  if (!check.ok() || check.step() != SQLITE_ROW || check.column(0) != "ok") {
-    why = std::string("cannot set up ") + kFileName + ": " + (check.ok() ? check.column(0) : sqlite3_errmsg(db_));
     close();
     return false;
   }

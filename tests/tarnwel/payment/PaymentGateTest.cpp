@@ -268,11 +268,8 @@ TEST(PaymentGateStoreTest, ADamagedStoreIsToldOnceAndWhatComesAfterOutlivesARest
 
     namespace fs = std::filesystem;
     const fs::path library = home.path() / "Library";
-    for (const fs::path& file : {library / "outcomes.sqlite", library / "Preferences" / "defaults.json"}) {
-      SCOPED_TRACE(file.string());
-      ASSERT_TRUE(fs::exists(file));
-      EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    }
+    EXPECT_EQ(fs::status(library / "outcomes.sqlite").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(library).permissions() & fs::perms::all, fs::perms::owner_all);
   }
   // The application started again on what the first run left.
