@@ -22,6 +22,9 @@ namespace tarnwel {
 class TWLAddressModifyViewController final : public TWLBaseViewController, public TWLAgencyCitySelectDelegate {
 public:
   TWLAddressModifyViewController();
+  // A save or change whose answer was lost, told with until when it may still be made.
+  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增";
+  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
 
   // The address changed, set by the opener before the screen loads; a new, empty one
   // with status "0" when none was set.
@@ -58,9 +61,6 @@ protected:
   void viewDidLoad() override;
 
 private:
-  // A save or change whose answer was lost, told with until when it may still be made.
-  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增";
-  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
   // Asks the address list, which tells what became of an earlier write kept.
   bool askList();
   // The first problem with the input, as its toast text; nothing when it may be sent.
