@@ -114,13 +114,16 @@ TWLListWrites::~TWLListWrites() {
   if (timer_) timer_->invalidate();
 }
 
-bool TWLListWrites::before(std::function<void()> go, std::string item, Told told) {
-  if (TWLKeptWrites::of(list_).empty()) {
+bool TWLListWrites::before(std::function<void()> go, std::string item, Told told, bool repeatable) {
+  std::vector<TWLKeptWrite> kept = TWLKeptWrites::of(list_);
+  if (repeatable) std::erase_if(kept, [&](const TWLKeptWrite& write) { return write.item == item; });
+  if (kept.empty()) {
     go();
     return true;
   }
   pendingGo_ = std::move(go);
   pendingItem_ = std::move(item);
+  pendingRepeatable_ = repeatable;
   pendingTold_ = std::move(told);
   // Not sent (no network): nothing can be learnt, and nothing goes.
   if (!reload || !reload()) listFailed();
@@ -135,6 +138,17 @@ std::vector<TWLKeptWrite> TWLListWrites::listLoaded(const std::function<bool(con
     else if (judged.found == TWLKeptWrites::Found::Done && judged.write.item == pendingItem_) itemDone = true;
   }
   watch();
+  if (pendingGo_ && pendingRepeatable_) {
+    // A second copy of the item's own write is harmless: only the others hold it back.
+    itemDone = false;
+    std::vector<TWLKeptWrite> others = notKnown;
+    std::erase_if(others, [&](const TWLKeptWrite& write) { return write.item == pendingItem_; });
+    if (others.empty()) {
+      pendingTold_ = nullptr;
+      std::exchange(pendingGo_, nullptr)();
+      return notKnown;
+    }
+  }
   if (pendingGo_) {
     auto go = std::exchange(pendingGo_, nullptr);
     auto told = std::exchange(pendingTold_, nullptr);

@@ -98,8 +98,11 @@ public:
   // to listLoaded, `go` runs when every earlier write is settled and none of the item's
   // was found done; else `told` hears what is still not known (loaded: the list's
   // answer; not loaded: it could not be read, and nothing is known).
+  // `repeatable`: a second copy of the item's own write is harmless (a deletion, which
+  // the service refuses once it is done), so a kept write of the same item does not
+  // hold it back; only the list's other writes do.
   using Told = std::function<void(const std::vector<TWLKeptWrite>& notKnown, bool loaded)>;
-  bool before(std::function<void()> go, std::string item, Told told);
+  bool before(std::function<void()> go, std::string item, Told told, bool repeatable = false);
   // The list answered and loaded: its kept writes are judged (`shows`), whatever waits
   // on it is told, and the list is asked again when the earliest still not known can no
   // longer arrive. Returns what is still not known.
@@ -115,6 +118,7 @@ private:
   std::string list_;
   std::function<void()> pendingGo_;
   std::string pendingItem_;
+  bool pendingRepeatable_ = false;
   Told pendingTold_;
   std::shared_ptr<kit::Timer> timer_;
 };

@@ -77,7 +77,9 @@ bool TWLListChangeInDoubt::before(const std::string& item, std::function<void()>
     go();
     return true;
   }
-  return writes_->before(std::move(go), item, twlTellWriteHeld);
+  // A deletion again of what may be deleted already is harmless (the service refuses it
+  // once done); a change of another item waits for the list.
+  return writes_->before(std::move(go), item, twlTellWriteHeld, true);
 }
 
 void TWLListChangeInDoubt::listAnswered(bool loaded) {

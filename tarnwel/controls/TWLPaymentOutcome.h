@@ -147,9 +147,10 @@ public:
   // The item's change is kept as not known: the text its row shows ("%s": until when),
   // or nothing.
   std::optional<std::string> rowNote(const std::string& item) const;
-  // A change is to go: at once (true) when none of the list is kept; otherwise the list
-  // is asked first and `go` runs once its answer settles every earlier one and shows
-  // none of the item's done; else the person is told why nothing went.
+  // A change is to go: at once (true) when none of the list's other changes is kept;
+  // otherwise the list is asked first and `go` runs once its answer settles every
+  // earlier change of another item; else the person is told why nothing went. The same
+  // item's change again is no harm (a deletion the service refuses once done).
   bool before(const std::string& item, std::function<void()> go);
 
   // The change's reply was lost: the list is asked afresh, and its answer is told.

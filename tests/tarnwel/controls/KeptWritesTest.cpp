@@ -139,6 +139,13 @@ TEST_F(KeptWritesTest, ASecondWriteLooksTheFirstUpBeforeAnythingGoes) {
     EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item)) << "not done, and dropped";
     EXPECT_TRUE(writes.before([&] { ++gone; }, w.other, tell)) << "nothing kept: at once";
     EXPECT_EQ(gone, 2);
+
+    // A write whose second copy is harmless (a deletion) is held back by the list's other
+    // writes only, not by its own.
+    TWLKeptWrites::sending(w.list, w.item, "write");
+    EXPECT_TRUE(writes.before([&] { ++gone; }, w.item, tell, true));
+    EXPECT_EQ(gone, 3);
+    TWLKeptWrites::settled(w.list, w.item);
   }
 }
 
