@@ -117,7 +117,7 @@ void TWLAddressModifyViewController::next() {
   writes_.before(writes_.whileAlive([this, request, item, signature, isNew] {
                    if (saved_ || !sendingItem_.empty()) return;
                    sendingItem_ = item;
-                   TWLKeptWrites::sending(kTWLAddressList, item, isNew ? "save" : "change", signature);
+                   sentWrite_ = TWLKeptWrites::sending(kTWLAddressList, item, isNew ? "save" : "change", signature);
                    showWaitView("请求中,请稍等...");
                    if (isNew) {
                      interface().saveReceivAddress(request);
@@ -169,7 +169,7 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& rep
   if (!saved && purpose != "UpdateReceivAddress") return;
   hideWaitView();
   const std::string item = std::exchange(sendingItem_, std::string());
-  std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLAddressList, item);
+  const std::optional<TWLKeptWrite> kept = std::exchange(sentWrite_, std::nullopt);
   // Read (taken or refused): final. Lost: kept as not known until the list shows it or
   // it can no longer arrive.
   if (!twlReplyLost(reply)) TWLKeptWrites::settled(kTWLAddressList, item);

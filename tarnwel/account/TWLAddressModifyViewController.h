@@ -75,8 +75,9 @@ private:
   std::string cityInfo_;
   std::shared_ptr<kit::ScrollView> scrollView_;
   TWLAddressForm form_;
-  // The kept item of the save on its way.
+  // The kept item of the save on its way, and when it went.
   std::string sendingItem_;
+  std::optional<TWLKeptWrite> sentWrite_;
   // The address list's kept writes, looked up before a save while one is not known.
   TWLListWrites writes_{"address"};
 };
