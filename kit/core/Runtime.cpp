@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
@@ -44,6 +45,11 @@ Runtime::Runtime(RuntimeOptions options)
     std::abort();
   }
   queues_.push_back(global_);
+
+  // What the application writes is the person's own data: every file and folder it
+  // creates (stores, user defaults, property lists, pictures, logs) is for its owner
+  // only, 0600 and 0700, whichever call creates it.
+  ::umask(S_IRWXG | S_IRWXO);
 
   std::filesystem::path root = options.root;
   if (root.empty()) root = temporaryRoot_ = makeTemporaryRoot();

@@ -1,5 +1,7 @@
 #include "tarnwel/account/TWLAddressListViewController.h"
 
+#include "tarnwel/account/TWLAddressWrites.h"
+
 #include "kit/ui/Alert.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -11,6 +13,8 @@
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLUserPages.h"
+
+#include <utility>
 
 namespace tarnwel {
 
@@ -36,6 +40,9 @@ TWLAddressListViewController::TWLAddressListViewController() {
   setTitleText("管理收货地址");
   setRightMenuImageName("service_nav_add");
   deletion_.reload = [this] { return queryAddress(); };
+  // Saves, changes and deletions left not known are kept beyond the screens that made
+  // them; this list's answers settle them.
+  deletion_.keepUnder(kTWLAddressList);
 }
 
 void TWLAddressListViewController::setExtraCellLineHidden(kit::TableView& table) {
@@ -74,8 +81,14 @@ bool TWLAddressListViewController::queryAddress() {
 }
 
 void TWLAddressListViewController::deleteAddress() {
-  showWaitView("请求中，请稍等...");
-  interface().deleteReceivAddress({{"application", "DeleteReceivAddress"}, {"id", deletedId_}});
+  // While an earlier write of the list is not known, the list is looked up first.
+  const std::string item = twlAddressDeleteItem(deletedId_);
+  deletion_.before(item, deletion_.whileAlive([this, item, id = deletedId_] {
+    deletingItem_ = item;
+    deletion_.sending(item, "delete");
+    showWaitView("请求中，请稍等...");
+    interface().deleteReceivAddress({{"application", "DeleteReceivAddress"}, {"id", id}});
+  }));
 }
 
 void TWLAddressListViewController::rightMenuClicked() {
@@ -86,12 +99,14 @@ void TWLAddressListViewController::twlNetworkResponse(const XRURLResponse& reply
   hideWaitView();
   logReply(respCode(), respDesc());
   if (purpose == "DeleteReceivAddress") {
+    const std::string item = std::exchange(deletingItem_, std::string());
     if (twlReplyLost(reply)) {
       // The address may be gone or not, and deleting it again would only be refused once
       // it is gone: the list, asked again at once, shows which.
       deletion_.lost();
       return;
     }
+    deletion_.settled(item);
     // Refused (an address deleted elsewhere is no longer the service's), the list is
     // asked again too, so that no row stays that the service does not hold.
     if (!respOK()) toast(respDesc());
@@ -105,8 +120,10 @@ void TWLAddressListViewController::twlNetworkResponse(const XRURLResponse& reply
     if (none) {
       addressArray_.clear();
       if (tableView_) tableView_->reloadData();
+      deletion_.listLoaded([](const TWLKeptWrite& kept) { return twlAddressListShows({}, kept); });
+    } else {
+      deletion_.listAnswered(false);
     }
-    deletion_.listAnswered(none);
     return;
   }
   // The service writes "(null)" for a value it does not have.
@@ -116,7 +133,7 @@ void TWLAddressListViewController::twlNetworkResponse(const XRURLResponse& reply
     log("GetReceivAddress: the reply's data is not a JSON object");
   }
   if (tableView_) tableView_->reloadData();
-  deletion_.listAnswered(true);
+  deletion_.listLoaded([this](const TWLKeptWrite& kept) { return twlAddressListShows(addressArray_, kept); });
 }
 
 bool TWLAddressListViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
@@ -125,6 +142,7 @@ bool TWLAddressListViewController::twlRequestNotSent(const std::string& purpose,
     return false;
   }
   if (purpose != "DeleteReceivAddress") return false;
+  deletion_.settled(std::exchange(deletingItem_, std::string()));
   // Nothing was deleted: the row stays, and may be deleted again. Without a network the
   // request layer's alert has said so.
   hideWaitView();

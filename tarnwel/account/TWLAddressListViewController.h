@@ -71,6 +71,8 @@ private:
   std::string deletedId_;
   // The signed-in user whose addresses are shown.
   std::string shownUser_;
+  // The kept item of the deletion on its way.
+  std::string deletingItem_;
   // A deletion whose answer was lost, told once the list answers.
   TWLListChangeInDoubt deletion_{TWLListChangeInDoubt::kAddresses};
 };

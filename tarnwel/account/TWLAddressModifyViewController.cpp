@@ -1,5 +1,8 @@
 #include "tarnwel/account/TWLAddressModifyViewController.h"
 
+#include "tarnwel/account/TWLAddressWrites.h"
+#include "tarnwel/models/TWLReplyRows.h"
+
 #include "kit/core/Timer.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -10,11 +13,16 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <utility>
+
 namespace tarnwel {
 
 using namespace userside;
 
-TWLAddressModifyViewController::TWLAddressModifyViewController() { setRightMenuText("保存"); }
+TWLAddressModifyViewController::TWLAddressModifyViewController() {
+  setRightMenuText("保存");
+  writes_.reload = [this] { return askList(); };
+}
 
 void TWLAddressModifyViewController::viewDidLoad() {
   setTitleText(addressInfo_ ? "修改收货地址" : "新建收货地址");
@@ -92,7 +100,6 @@ void TWLAddressModifyViewController::next() {
     toast(*problem);
     return;
   }
-  showWaitView("请求中,请稍等...");
   const bool isNew = addressInfo_->addressId.empty();
   Fields request{{"application", isNew ? "SaveReceivAddress" : "UpdateReceivAddress"},
                  {"contactPhone", form_.phoneTextField->text()},
@@ -100,12 +107,32 @@ void TWLAddressModifyViewController::next() {
                  {"postalCode", form_.postalCodeTextField->text()},
                  {"address", address_ + "|" + form_.addressDetailTextView->text()},
                  {"status", addressInfo_->status}};
-  if (isNew) {
-    interface().saveReceivAddress(request);
-  } else {
-    request.set("id", addressInfo_->addressId);
-    interface().updateReceivAddress(request);
-  }
+  const std::string signature = twlAddressSignature(request.value("contactName"), request.value("contactPhone"),
+                                                    request.value("postalCode"), request.value("address"));
+  const std::string item = isNew ? twlAddressAddItem(signature) : twlAddressChangeItem(addressInfo_->addressId);
+  // While an earlier write of the address list is not known (a save held on its way, on
+  // this screen or another, before a restart too), the list is looked up first and what
+  // became of it told; this one goes only once nothing is open and the same address was
+  // not found saved already.
+  writes_.before(writes_.whileAlive([this, request, item, signature, isNew] {
+                   if (saved_ || !sendingItem_.empty()) return;
+                   sendingItem_ = item;
+                   sentWrite_ = TWLKeptWrites::sending(kTWLAddressList, item, isNew ? "save" : "change", signature);
+                   showWaitView("请求中,请稍等...");
+                   if (isNew) {
+                     interface().saveReceivAddress(request);
+                   } else {
+                     Fields change = request;
+                     change.set("id", addressInfo_->addressId);
+                     interface().updateReceivAddress(change);
+                   }
+                 }),
+                 item, twlTellWriteHeld);
+}
+
+bool TWLAddressModifyViewController::askList() {
+  showWaitView("请求中,请稍等...");
+  return interface().getReceivAddress({{"application", "GetReceivAddress"}});
 }
 
 void TWLAddressModifyViewController::goBack() {
@@ -125,9 +152,27 @@ void TWLAddressModifyViewController::navigateToListViewController() {
 }
 
 void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == "GetReceivAddress") {
+    hideWaitView();
+    // "8895": the service holds no address.
+    std::optional<std::vector<Dictionary>> rows;
+    if (respCode() == "8895") rows.emplace();
+    if (respOK()) rows = resultBeanRows(reply.value("data"));
+    if (!rows) {
+      writes_.listFailed();
+      return;
+    }
+    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlAddressListShows(*rows, kept); });
+    return;
+  }
   const bool saved = purpose == "SaveReceivAddress";
   if (!saved && purpose != "UpdateReceivAddress") return;
   hideWaitView();
+  const std::string item = std::exchange(sendingItem_, std::string());
+  const std::optional<TWLKeptWrite> kept = std::exchange(sentWrite_, std::nullopt);
+  // Read (taken or refused): final. Lost: kept as not known until the list shows it or
+  // it can no longer arrive.
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(kTWLAddressList, item);
   if (!respOK() && !twlReplyLost(reply)) {
     toast(respDesc());
     return;
@@ -141,6 +186,8 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& rep
   saved_ = true;
   if (known)
     toast(saved ? "新增收货地址成功" : "修改收货地址成功");
+  else if (kept)
+    toast(TWLKeptWrites::untilText(saved ? kAddUnknownText : kChangeUnknownText, *kept));
   else
     toast(saved ? "新增收货地址结果未知，请在地址列表中查看" : "修改收货地址结果未知，请在地址列表中查看");
   auto weak = weakAs<TWLAddressModifyViewController>();
@@ -154,8 +201,14 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& rep
 }
 
 bool TWLAddressModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "GetReceivAddress") {
+    hideWaitView();
+    writes_.listFailed();
+    return false;
+  }
   if (purpose != "SaveReceivAddress" && purpose != "UpdateReceivAddress") return false;
   hideWaitView();
+  TWLKeptWrites::settled(kTWLAddressList, std::exchange(sendingItem_, std::string()));
   // Without a network the request layer's alert has said it, as on the other screens.
   // A request held for a login that was left: its description alone, as a refusal's.
   if (why != kTWLRequestNotSentOffline) toast(why);

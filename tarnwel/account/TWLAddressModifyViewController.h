@@ -5,6 +5,7 @@
 // picker (TWLAddressCitySelectViewController).
 #include "tarnwel/account/TWLAddressCitySelectViewController.h"
 #include "tarnwel/account/TWLAddressForm.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -21,6 +22,9 @@ namespace tarnwel {
 class TWLAddressModifyViewController final : public TWLBaseViewController, public TWLAgencyCitySelectDelegate {
 public:
   TWLAddressModifyViewController();
+  // A save or change whose answer was lost, told with until when it may still be made.
+  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增";
+  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
 
   // The address changed, set by the opener before the screen loads; a new, empty one
   // with status "0" when none was set.
@@ -57,6 +61,8 @@ protected:
   void viewDidLoad() override;
 
 private:
+  // Asks the address list, which tells what became of an earlier write kept.
+  bool askList();
   // The first problem with the input, as its toast text; nothing when it may be sent.
   std::optional<std::string> check();
 
@@ -69,6 +75,11 @@ private:
   std::string cityInfo_;
   std::shared_ptr<kit::ScrollView> scrollView_;
   TWLAddressForm form_;
+  // The kept item of the save on its way, and when it went.
+  std::string sendingItem_;
+  std::optional<TWLKeptWrite> sentWrite_;
+  // The address list's kept writes, looked up before a save while one is not known.
+  TWLListWrites writes_{"address"};
 };
 
 }  // namespace tarnwel

@@ -46,6 +46,10 @@ void TWLUserAuthenticationFormViewController::freshOutcome() {
     if (!sent) hideWaitView();
     return sent;
   };
+  // A registration left not known (on an earlier screen, before a restart): this one
+  // starts not known, and looks for the identity number that one sent.
+  outcome_->bindWrite("authForm", "info", "save");
+  if (!outcome_->keptDetail().empty()) sent_.set("certPid", outcome_->keptDetail());
 }
 
 std::string TWLUserAuthenticationFormViewController::text(size_t row) const {
@@ -134,6 +138,7 @@ bool TWLUserAuthenticationFormViewController::send() {
   Fields fields{{"application", kUpdateInfo}};
   for (const auto& [key, value] : requestFields()) fields.set(key, value);
   sent_ = fields;
+  outcome_->bindWrite("authForm", "info", "save", sent_.value("certPid"));
   // Without a network the request layer shows its alert and no reply comes.
   const bool sent = interface().updateUserInfo(fields);
   if (!sent) hideWaitView();

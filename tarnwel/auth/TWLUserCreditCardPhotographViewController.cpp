@@ -42,6 +42,9 @@ TWLUserCreditCardPhotographViewController::TWLUserCreditCardPhotographViewContro
 
 void TWLUserCreditCardPhotographViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
+  // An upload for this card left not known (on an earlier screen, before a restart):
+  // this one starts not known, and its first "下一步" looks the card list up.
+  outcome_.bindWrite("ccPhoto", cardNo_, "upload");
   view()->setBackgroundColor(auth::kBackgroundGrey);
   const double w = screenWidth();
   const double h = kit::UiContext::current().profile().size.height;
@@ -145,6 +148,8 @@ void TWLUserCreditCardPhotographViewController::next() {
 
 bool TWLUserCreditCardPhotographViewController::send() {
   if (!infomationCompleted_) return false;
+  // Kept as not known from here until its reply or the card list settles it.
+  outcome_.bindWrite("ccPhoto", cardNo_, "upload");
   showWaitView();
   const bool sent = interface().uploadAdvancedVip(uploadFields());
   if (!sent) hideWaitView();

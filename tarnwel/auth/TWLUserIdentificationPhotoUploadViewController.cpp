@@ -60,6 +60,9 @@ TWLUserIdentificationPhotoUploadViewController::TWLUserIdentificationPhotoUpload
     if (!sent) hideWaitView();
     return sent;
   };
+  // The set of photos is kept as not known from its first upload until a reply or the
+  // record settles it, beyond this screen and the run.
+  outcome_.bindWrite("authPhotos", "set", "upload");
 }
 
 const char* TWLUserIdentificationPhotoUploadViewController::requestCode(unsigned authenticationType) {

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tarnwel {
 namespace {
 
@@ -105,6 +107,8 @@ TWLRepaymentCardListScene::TWLRepaymentCardListScene(const TWLRepaymentKind& kin
   setRightMenuImageName("setting_user_instructions");
   deletion_.reload = [this] { return fetchCards(); };
   binding_.reload = [this] { return fetchCards(); };
+  // A deletion left not known is kept per kind of card list, beyond this screen.
+  deletion_.keepUnder(std::string("boundCards:") + kind_.tradeCode);
 }
 
 void TWLRepaymentCardListScene::viewDidLoad() {
@@ -176,8 +180,12 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
     if (rows)
       for (const Dictionary& row : *rows) bankList_.push_back(std::make_shared<TWLRepaymentCardInfo>(row.begin(), row.end()));
     showTips(bankList_.empty());
+    // A kept deletion is done once its card is no longer listed.
+    deletion_.listLoaded([this](const TWLKeptWrite& kept) {
+      return std::none_of(bankList_.begin(), bankList_.end(),
+                          [&](const auto& card) { return rcValue(*card, "cardNo") == kept.item; });
+    });
     list_->reloadData();
-    deletion_.listAnswered(true);
     binding_.listAnswered(true);
     return;
   }
@@ -188,6 +196,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       deletion_.lost();
       return;
     }
+    if (cardNo) deletion_.settled(*cardNo);
     if (!respOK()) {
       showToast(respDesc());
       return;
@@ -212,8 +221,17 @@ std::shared_ptr<kit::TableCell> TWLRepaymentCardListScene::cellForRow(kit::Table
   cell->setupWithCellHeight(kRowHeight, true);
   cell->setSelectionStyle(kit::SelectionStyle::None);
   cell->setDelegate(weakAs<TLSwipeForOptionsCellDelegate>());
-  if (path.section >= 0 && static_cast<size_t>(path.section) < bankList_.size())
-    cell->scrollViewContentView()->addSubview(rcCardRow(*bankList_[static_cast<size_t>(path.section)], width));
+  if (path.section >= 0 && static_cast<size_t>(path.section) < bankList_.size()) {
+    const TWLRepaymentCardInfo& card = *bankList_[static_cast<size_t>(path.section)];
+    cell->scrollViewContentView()->addSubview(rcCardRow(card, width));
+    // A deletion of this card not known yet: the row says so, with until when.
+    if (std::optional<std::string> note = deletion_.rowNote(rcValue(card, "cardNo"))) {
+      auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
+      label->setFont(kit::Font::system(12));
+      label->setTextColor(kit::Color::rgb(232, 73, 54));
+      cell->scrollViewContentView()->addSubview(label);
+    }
+  }
   return cell;
 }
 
@@ -270,9 +288,15 @@ void TWLRepaymentCardListScene::cellDidSelectDelete(TLSwipeForOptionsCell& cell)
 
 void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   if (deletingCardNo_) return;  // one deletion at a time
-  deletingCardNo_ = cardNo;
-  showWaitView("操作中,请稍等...");
-  interface().deleteBindCard(Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
+  // While an earlier deletion of this list is not known, the list is looked up first.
+  deletion_.before(cardNo, deletion_.whileAlive([this, cardNo] {
+    if (deletingCardNo_) return;
+    deletingCardNo_ = cardNo;
+    deletion_.sending(cardNo, "delete");
+    showWaitView("操作中,请稍等...");
+    interface().deleteBindCard(
+        Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
+  }));
 }
 
 bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
@@ -283,6 +307,7 @@ bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, co
     return false;
   }
   if (purpose != "DeleteBindCard") return false;
+  if (deletingCardNo_) deletion_.settled(*deletingCardNo_);
   deletingCardNo_.reset();
   return true;
 }

@@ -11,6 +11,8 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 using namespace cards;
@@ -49,6 +51,8 @@ void TWLServiceBaseAccountListViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->addMenuClicked();
   }));
   view()->addSubview(addImageView_);
+  // A delete left not known is kept per kind of card list, beyond this screen.
+  deletion_.keepUnder("bankCards:" + bindType_);
   fetchBankCardList();
 }
 
@@ -104,7 +108,12 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
     return;
   }
   listArrived(reply);
-  deletion_.listAnswered(true);
+  // A kept delete is done once its card is no longer listed.
+  deletion_.listLoaded([this](const TWLKeptWrite& kept) {
+    return std::none_of(bankList_.begin(), bankList_.end(),
+                        [&](const auto& card) { return textOf(*card, "cardIdx") == kept.item; });
+  });
+  if (tableView_) tableView_->reloadData();
   binding_.listAnswered(true);
 }
 
@@ -218,6 +227,13 @@ std::shared_ptr<kit::TableCell> TWLServiceBaseAccountListViewController::cellFor
   if (!card) return cell;
   const auto& surface = cell->scrollViewContentView();
   surface->addSubview(bankCardRowContent(*card, width));
+  // A delete of this card not known yet: the row says so, with until when.
+  if (std::optional<std::string> note = deletion_.rowNote(textOf(*card, "cardIdx"))) {
+    auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
+    label->setFont(kit::Font::system(12));
+    label->setTextColor(kit::Color::rgb(232, 73, 54));
+    surface->addSubview(label);
+  }
   return cell;
 }
 
@@ -231,13 +247,20 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   auto path = tableView_->indexPathForCell(cell);
   const Dictionary* card = path ? cardAt(path->section) : nullptr;
   if (!card) return;
-  unbindingCardIdx_ = textOf(*card, "cardIdx");
-  showWaitView("操作中,请稍等...");
-  interface().unbindBankCard(*unbindingCardIdx_);
+  const std::string cardIdx = textOf(*card, "cardIdx");
+  // While an earlier delete of this list is not known, the list is looked up first.
+  deletion_.before(cardIdx, deletion_.whileAlive([this, cardIdx] {
+    if (unbindingCardIdx_) return;
+    unbindingCardIdx_ = cardIdx;
+    deletion_.sending(cardIdx, "delete");
+    showWaitView("操作中,请稍等...");
+    interface().unbindBankCard(cardIdx);
+  }));
 }
 
 bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "BankCardUnBind") return false;
+  if (unbindingCardIdx_) deletion_.settled(*unbindingCardIdx_);
   unbindingCardIdx_.reset();
   return true;
 }
@@ -249,6 +272,7 @@ void TWLServiceBaseAccountListViewController::unbindReply(const XRURLResponse& r
     deletion_.lost();
     return;
   }
+  if (cardIdx) deletion_.settled(*cardIdx);
   if (!respOK()) {
     showToast(respDesc());
     return;

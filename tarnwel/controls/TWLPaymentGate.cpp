@@ -156,8 +156,15 @@ void TWLPaymentGate::clearNow(Clearance clearance) {
 void TWLPaymentGate::sendNow(const std::string& user, Admission admission) {
   const std::string key = keyOf(admission.request);
   // On the disk before the request leaves: a run ended while its reply is out still
-  // finds it not known.
-  if (!user.empty()) keep(user, admission.request, key);
+  // finds it not known. A payment whose row cannot be written does not go: its reply
+  // lost, nothing would find it again.
+  if (!user.empty() && !keep(user, admission.request, key)) {
+    drop(user, key);
+    gateLog(admission.request.value("application") + " " + key + ": its row could not be written, not sent");
+    if (admission.notSent)
+      kit::dispatchToMain([notSent = std::move(admission.notSent)] { notSent(kTWLGateNotKeptText); });
+    return;
+  }
   if (!admission.send(admission.request)) {
     if (!user.empty()) drop(user, key);
     return;
@@ -199,7 +206,17 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
   }
 }
 
-void TWLPaymentGate::signedIn() { lookUpKept(Asker::SignIn); }
+void TWLPaymentGate::signedIn() {
+  // The store was found damaged and made anew (in this run or an earlier one): told once,
+  // at the first sign-in after it, before what is kept now is looked up.
+  if (ServiceContext::exists() && ServiceContext::current().outcomeStore().takeDamageNotice() &&
+      kit::Runtime::exists()) {
+    auto alert = kit::Alert::make(kTWLGateDamagedTitle, kTWLGateDamagedText);
+    alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});
+    alert->show();
+  }
+  lookUpKept(Asker::SignIn);
+}
 
 void TWLPaymentGate::lookUpKept(Asker asker) {
   if (check_) return;

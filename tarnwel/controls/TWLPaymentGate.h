@@ -20,6 +20,9 @@
 //  - When a user signs in (after a restart too), what is kept of his is looked up and he
 //    is told; a request on its way at that moment (replayed after the sign-in) is left
 //    to its own reply.
+//  - A payment whose row cannot be written to the disk does not go. A store found
+//    damaged is made anew, and the first sign-in after it is told that earlier outcomes
+//    could not be read.
 //
 // "Not found" proves nothing while the request may still arrive: the service carries out
 // a request dated up to ten minutes from its own clock, and its clock may stand up to
@@ -68,6 +71,12 @@ inline constexpr const char* kTWLGateSignInTitle = "此前结果未知的支付"
 // Told to the screen whose request the gate did not send.
 inline constexpr const char* kTWLGateNotSentText = "上一笔支付结果待确认，本次未发起新的支付";
 inline constexpr const char* kTWLGateOk = "确定";
+// Told to the screen whose payment did not go because its row could not be written.
+inline constexpr const char* kTWLGateNotKeptText = "支付记录无法保存，本次未发起支付，未扣款";
+// Told at the first sign-in after the stored outcomes were found damaged and made anew.
+inline constexpr const char* kTWLGateDamagedTitle = "支付记录无法读取";
+inline constexpr const char* kTWLGateDamagedText =
+    "此前保存的支付结果记录已损坏，无法读取，已重新建立。如有结果未知的支付，请在交易记录中核对，请勿重复支付。";
 
 class TWLPaymentGate final : public TWLMoneyGate, public TWLNetWorkDelegate {
 public:

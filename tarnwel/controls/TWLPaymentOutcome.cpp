@@ -1,5 +1,7 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 
+#include "tarnwel/controls/TWLKeptWrites.h"
+
 #include "kit/ui/Alert.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/ToolContext.h"
@@ -41,7 +43,47 @@ void TWLListChangeInDoubt::askList() {
   if (!reload || !reload()) listAnswered(false);
 }
 
+void TWLListChangeInDoubt::keepUnder(std::string list) {
+  writes_ = std::make_unique<TWLListWrites>(std::move(list));
+  writes_->reload = [this] { return reload && reload(); };
+}
+
+void TWLListChangeInDoubt::sending(const std::string& item, const std::string& what, const std::string& detail) {
+  if (writes_) TWLKeptWrites::sending(writes_->list(), item, what, detail);
+}
+
+void TWLListChangeInDoubt::settled(const std::string& item) {
+  if (writes_) TWLKeptWrites::settled(writes_->list(), item);
+}
+
+std::optional<std::string> TWLListChangeInDoubt::rowNote(const std::string& item) const {
+  if (!writes_) return std::nullopt;
+  std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(writes_->list(), item);
+  if (!kept) return std::nullopt;
+  return TWLKeptWrites::untilText(kTWLListChangeRowNote, *kept);
+}
+
+void TWLListChangeInDoubt::listLoaded(const std::function<bool(const TWLKeptWrite&)>& shows) {
+  arriving_.clear();
+  if (writes_) {
+    std::vector<TWLKeptWrite> notKnown = writes_->listLoaded(shows);
+    if (!notKnown.empty()) arriving_ = TWLKeptWrites::untilText(kTWLListChangeArrivingText, notKnown.back());
+  }
+  listAnswered(true);
+}
+
+bool TWLListChangeInDoubt::before(const std::string& item, std::function<void()> go) {
+  if (!writes_) {
+    go();
+    return true;
+  }
+  // A deletion again of what may be deleted already is harmless (the service refuses it
+  // once done); a change of another item waits for the list.
+  return writes_->before(std::move(go), item, twlTellWriteHeld, true);
+}
+
 void TWLListChangeInDoubt::listAnswered(bool loaded) {
+  if (!loaded && writes_) writes_->listFailed();
   if (!awaiting_) return;
   awaiting_ = false;
   // Once the list has loaded the person reads the answer there: "重新查询" only asks it
@@ -54,7 +96,9 @@ void TWLListChangeInDoubt::listAnswered(bool loaded) {
   } else {
     lookAgain = whileAlive([this] { askList(); });
   }
-  twlShowOutcomeUnknown(texts_.title, loaded ? texts_.listed : texts_.notListed, std::move(lookAgain));
+  std::string message = loaded ? texts_.listed : texts_.notListed;
+  if (loaded && !arriving_.empty()) message += arriving_;
+  twlShowOutcomeUnknown(texts_.title, message, std::move(lookAgain));
 }
 
 namespace {
@@ -81,6 +125,21 @@ void TWLUnknownOutcome::bindOrder(std::string orderId) {
     state_ = State::Unknown;
 }
 
+void TWLUnknownOutcome::bindWrite(std::string list, std::string item, std::string what, std::string detail) {
+  writeList_ = std::move(list);
+  writeItem_ = std::move(item);
+  writeWhat_ = std::move(what);
+  writeDetail_ = std::move(detail);
+  keptDetail_.clear();
+  // Bound as its request goes out: kept with what it carries now.
+  if (state_ == State::Sending) TWLKeptWrites::sending(writeList_, writeItem_, writeWhat_, writeDetail_);
+  if (state_ != State::Ready) return;
+  if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(writeList_, writeItem_)) {
+    keptDetail_ = kept->detail;
+    state_ = State::Unknown;
+  }
+}
+
 void TWLUnknownOutcome::noteSending() {
   TWLOrderOutcomes* orders = orderOutcomes(orderId_);
   if (!orders) return;
@@ -101,6 +160,12 @@ void TWLUnknownOutcome::restoreBefore(const std::string& orderId) {
 
 void TWLUnknownOutcome::setState(State state) {
   const State was = std::exchange(state_, state);
+  if (!writeList_.empty()) {
+    // A write is kept from before it leaves until it is settled: done, refused, not sent,
+    // or found not done once it could no longer arrive.
+    if (state == State::Sending) TWLKeptWrites::sending(writeList_, writeItem_, writeWhat_, writeDetail_);
+    if (state == State::Done || state == State::Ready) TWLKeptWrites::settled(writeList_, writeItem_);
+  }
   TWLOrderOutcomes* orders = orderOutcomes(orderId_);
   if (!orders) return;
   switch (state) {
@@ -169,8 +234,18 @@ TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
   if (state_ == State::Done) return TWLOrderPayment::Paid;
   switch (found) {
     case TWLOrderPayment::Paid: setState(State::Done); break;
-    // The confirmation that asked for the look-up may go on (sendAfterLookUp).
-    case TWLOrderPayment::NotPaid: setState(State::Ready); break;
+    case TWLOrderPayment::NotPaid:
+      // A write not found proves nothing while it may still arrive: not known, until when.
+      if (!writeList_.empty()) {
+        if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(writeList_, writeItem_);
+            kept && TWLKeptWrites::mayStillArrive(*kept)) {
+          lookedUpArriving(TWLKeptWrites::untilText(texts_.arriving, *kept));
+          return TWLOrderPayment::Unknown;
+        }
+      }
+      // The confirmation that asked for the look-up may go on (sendAfterLookUp).
+      setState(State::Ready);
+      break;
     case TWLOrderPayment::Unknown:
       confirmedLookUp_ = false;
       setState(State::Unknown);

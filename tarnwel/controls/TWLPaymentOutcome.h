@@ -9,6 +9,7 @@
 // payment service: each screen gives it how to send its request and how to look its
 // outcome up, and tells it what the replies said.
 #include "kit/core/WeakRef.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLOrderOutcomes.h"
@@ -104,6 +105,9 @@ inline constexpr const char* kTWLAddressDeletionUnknownMessage =
 inline constexpr const char* kTWLAddressDeletionListFailedMessage =
     "暂时无法确认该地址是否已删除，地址列表也未能加载，请稍后重新查询。";
 
+// A change of a list not shown done while it may still arrive, and the row's note.
+inline constexpr const char* kTWLListChangeArrivingText = "列表暂未显示不代表未完成：它仍可能在%s前完成，届时将重新查询列表。";
+inline constexpr const char* kTWLListChangeRowNote = "结果未知，%s前仍可能完成";
 class TWLListChangeInDoubt final : public kit::Anchored {
 public:
   // The alert's title, and what it says once the list loaded and once it did not.
@@ -126,6 +130,29 @@ public:
   // Asks the list afresh (false when the request did not go out); set before lost().
   std::function<bool()> reload;
 
+  // The changes are kept beyond the screen and the run under the list named
+  // (TWLKeptWrites), for the user signed in: each from before it leaves until its reply
+  // is read or the list shows what became of it. While one is kept, a list that does
+  // not show it done proves nothing until it can no longer arrive; the list is asked
+  // again then; and the next change of the list looks the list up first.
+  void keepUnder(std::string list);
+  // A change of the item is to go (keepUnder first).
+  void sending(const std::string& item, const std::string& what, const std::string& detail = {});
+  // Its reply was read (done or refused in words), or it never left the phone.
+  void settled(const std::string& item);
+  // The list loaded (its rows in place): `shows` says whether they show a kept change
+  // done. Judges what is kept, then tells as listAnswered(true) does, with until when a
+  // change not shown may still be carried out.
+  void listLoaded(const std::function<bool(const TWLKeptWrite&)>& shows);
+  // The item's change is kept as not known: the text its row shows ("%s": until when),
+  // or nothing.
+  std::optional<std::string> rowNote(const std::string& item) const;
+  // A change is to go: at once (true) when none of the list's other changes is kept;
+  // otherwise the list is asked first and `go` runs once its answer settles every
+  // earlier change of another item; else the person is told why nothing went. The same
+  // item's change again is no harm (a deletion the service refuses once done).
+  bool before(const std::string& item, std::function<void()> go);
+
   // The change's reply was lost: the list is asked afresh, and its answer is told.
   void lost();
   // The same where the list is being asked afresh already (a fresh list screen asks as
@@ -142,15 +169,25 @@ private:
 
   Texts texts_;
   bool awaiting_ = false;
+  std::unique_ptr<TWLListWrites> writes_;
+  // A kept change not shown by the list's last answer: its words, told with the alert.
+  std::string arriving_;
 };
 
 // The deletion screens' name for it.
 using TWLDeletionInDoubt = TWLListChangeInDoubt;
 
+// A write (not money) not found by its look-up while it may still be carried out.
+inline constexpr const char* kTWLWriteArrivingText =
+    "暂未查到本次提交的结果，它仍可能被受理，请勿重复提交；%s后仍未查到可重新提交。";
+
 // The alert of an outcome that is still not known.
 struct TWLOutcomeTexts {
   std::string title = kTWLPaymentUnknownTitle;
   std::string message = kTWLPaymentUnknownMessage;
+  // A write's look-up found nothing while the write may still arrive: "%s" is the time
+  // from which it can no longer (HH:mm, China time).
+  std::string arriving = kTWLWriteArrivingText;
 };
 
 // One money request of a screen and what is known of its outcome:
@@ -186,6 +223,16 @@ public:
   // The order this outcome pays: what is known of it from earlier screens applies
   // (not known: the next confirmation looks it up), and what this one learns is kept.
   void bindOrder(std::string orderId);
+
+  // The outcome is a write's (not money) to an item of a list of the service
+  // (TWLKeptWrites): it is kept as not known beyond the screen and the run from before
+  // its request goes out until a reply or a look-up settles it; a screen bound to one
+  // kept starts not known (its first confirmation looks up); and a look-up that finds
+  // it not done while it may still arrive leaves it not known, the alert telling until
+  // when. `detail` is kept with it (what the look-up needs on a later screen).
+  void bindWrite(std::string list, std::string item, std::string what, std::string detail = {});
+  // The write's kept detail when a kept one was found at binding; empty otherwise.
+  const std::string& keptDetail() const { return keptDetail_; }
 
   // Notes what the look-up needs and sends the request; false when it did not go out
   // (no network: the request layer has said so).
@@ -245,6 +292,8 @@ private:
   TWLOutcomeTexts texts_;
   State state_ = State::Ready;
   std::string orderId_;
+  // The write bound (bindWrite): its list, item, what it does and its detail.
+  std::string writeList_, writeItem_, writeWhat_, writeDetail_, keptDetail_;
   // Whose outcomes the order's are: the user signed in when it was bound.
   std::string owner_;
   // What was stored of the order before its request went out: nothing, or whether its

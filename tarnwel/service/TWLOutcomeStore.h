@@ -8,9 +8,11 @@
 //
 // Rows are keyed by user, kind and key, and hold a JSON value, which is read back as
 // outside input by whoever wrote it (a file edited by hand, a value of the wrong type).
-// The store lives in the application's library folder ("outcomes.sqlite"); while it
-// cannot be opened or written, what is kept stays in memory for this run and the
-// failure is logged once.
+// The store lives in the application's library folder ("outcomes.sqlite"). A file that
+// cannot be opened as the store (not a database, another shape, damaged pages) is set
+// aside as "outcomes.sqlite.damaged-<time>" and the store made anew; a notice of it is
+// kept until takeDamageNotice is asked. While no file can be written at all, what is
+// kept stays in memory for this run, put says so, and the failure is logged once.
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -41,7 +43,7 @@ public:
   static constexpr const char* kFileName = "outcomes.sqlite";
 
   // Writes the row (replacing one of the same key). False when it is kept in memory
-  // only.
+  // only: it is not on the disk.
   bool put(const std::string& user, const std::string& kind, const std::string& key, const nlohmann::json& value);
   // Removes the row; nothing when there is none.
   void erase(const std::string& user, const std::string& kind, const std::string& key);
@@ -49,8 +51,19 @@ public:
   // The user's rows of a kind, by key. A value that is no JSON is read as null.
   std::vector<Row> rows(const std::string& user, const std::string& kind) const;
 
+  // Whether a damaged store was set aside and made anew since the notice was last
+  // taken (kept across runs until taken); taking it clears it.
+  bool takeDamageNotice();
+
 private:
+  static constexpr const char* kNoticeKind = "notice";
+  static constexpr const char* kDamagedKey = "damaged";
+
   bool open();
+  bool openAt(const std::string& path, std::string& why);
+  void close();
+  // Renames the file (and its log) aside; the new name, or empty when it could not be.
+  std::filesystem::path setAside(const std::filesystem::path& file);
   void logOnce(const std::string& what) const;
 
   std::filesystem::path folder_;

@@ -60,7 +60,11 @@ TWLBoundBankCardViewController::TWLBoundBankCardViewController() {
 }
 
 void TWLBoundBankCardViewController::armOutcome() {
-  outcome_ = TWLUnknownOutcome{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage}};
+  outcome_ = TWLUnknownOutcome{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage, kArrivingText}};
+  // A binding left not known (on an earlier screen, before a restart) makes this one
+  // start not known: its first binding looks the wealth card up.
+  outcome_.bindWrite("wealthBind", "card", "bind");
+  if (!outcome_.keptDetail().empty()) sent_.accountNo = outcome_.keptDetail();
   outcome_.send = [this] { return send(); };
   outcome_.lookUp = [this] {
     showWaitView(kCheckingText);
@@ -232,6 +236,8 @@ void TWLBoundBankCardViewController::bind(Binding binding) {
 
 bool TWLBoundBankCardViewController::send() {
   sent_ = asked_;
+  // Kept with the card it binds, which a later look-up looks for.
+  outcome_.bindWrite("wealthBind", "card", "bind", sent_.accountNo);
   showWaitView();
   const bool sent =
       interface().getBindFinancingCard("100001", sent_.userName, sent_.bankId, "L", sent_.accountNo, sent_.cardIdx);

@@ -70,6 +70,8 @@ public:
   static constexpr const char* kCheckingText = "绑定结果未知，正在查询理财卡...";
   static constexpr const char* kUnknownMessage = "暂时无法确认该卡是否已绑定，请勿重复绑定，稍后重新查询。";
   static constexpr const char* kNotBoundText = "该卡未绑定，请重新绑定";
+  static constexpr const char* kArrivingText =
+      "暂未查到本次绑定，它仍可能被受理，请勿重复绑定；%s后仍未查到可重新绑定。";
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(bankList_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
@@ -98,7 +100,7 @@ private:
   // The binding asked for last, and the one sent last (which a look-up looks for).
   Binding asked_;
   Binding sent_;
-  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage}};
+  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage, kArrivingText}};
   TWLWealthCardPickers pickers_;
   std::vector<Dictionary> bankList_;
   std::shared_ptr<kit::SegmentedControl> segments_;

@@ -1,6 +1,7 @@
 #include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
 
 #include "kit/core/Encoding.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
@@ -19,6 +20,8 @@
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/service/TWLReplyLog.h"
+
+#include <nlohmann/json.hpp>
 
 namespace tarnwel {
 
@@ -41,6 +44,18 @@ TWLChangeFinancialCardViewController::TWLChangeFinancialCardViewController() {
     if (!sent) hideWaitView();
     return sent;
   };
+}
+
+void TWLChangeFinancialCardViewController::setOldCardNo(std::string cardNo) {
+  oldCardNo_ = std::move(cardNo);
+  // An application for this card left not known (by an earlier screen, or before a
+  // restart): this screen starts not known, and its first confirmation looks it up.
+  outcome_.bindWrite("wealthCard", oldCardNo_, "change");
+  const nlohmann::json kept = nlohmann::json::parse(outcome_.keptDetail(), nullptr, false);
+  if (kept.is_object()) {
+    if (auto it = kept.find("accountNo"); it != kept.end() && it->is_string()) sentAccountNo_ = it->get<std::string>();
+    if (auto it = kept.find("reviewBefore"); it != kept.end() && it->is_boolean()) reviewBefore_ = it->get<bool>();
+  }
 }
 
 void TWLChangeFinancialCardViewController::viewDidLoad() {
@@ -215,6 +230,10 @@ bool TWLChangeFinancialCardViewController::send() {
   showWaitView();
   auto hex = [](const kit::Image& image) { return kit::hexUpper(kit::encodePng(image)); };
   sentAccountNo_ = cardNumberDigits(accountNo_->text());
+  reviewBefore_ = oldCardStatus_ == "2";
+  // Kept with the application, so that a later screen's look-up knows what to look for.
+  outcome_.bindWrite("wealthCard", oldCardNo_, "change",
+                     nlohmann::json{{"accountNo", sentAccountNo_}, {"reviewBefore", reviewBefore_}}.dump());
   const bool sent = interface().uplodFinancingPic(Fields{{"application", "UplodFinancingPic"},
                                                          {"tradeCode", "200001"},
                                                          {"userName", userInfoValue("realName")},
@@ -238,8 +257,11 @@ TWLOrderPayment TWLChangeFinancialCardViewController::taken(const XRURLResponse&
   if (!card) return TWLOrderPayment::NotPaid;
   // Status "2": a change of this card is under review; after the review the new card
   // is the wealth card.
+  // One under review before this application went says nothing of this one.
   const bool underReview = card->cardNo == oldCardNo_ && card->status == "2";
-  return underReview || card->cardNo == sentAccountNo_ ? TWLOrderPayment::Paid : TWLOrderPayment::NotPaid;
+  if (underReview && reviewBefore_) return TWLOrderPayment::Unknown;
+  return underReview || (!sentAccountNo_.empty() && card->cardNo == sentAccountNo_) ? TWLOrderPayment::Paid
+                                                                                      : TWLOrderPayment::NotPaid;
 }
 
 void TWLChangeFinancialCardViewController::showSuccess() {
@@ -260,7 +282,13 @@ void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLRespons
     return;
   }
   if (purpose != "GetFinancingCardList" || !outcome_.isLookingUp()) return;
-  switch (outcome_.lookedUp(taken(reply))) {
+  const TWLOrderPayment found = taken(reply);
+  if (found == TWLOrderPayment::Unknown && reply.status && reply.value("respCode") == "0000") {
+    // The card is under review, as it was before: told as it is, still not known.
+    outcome_.lookedUpArriving(kReviewBeforeText);
+    return;
+  }
+  switch (outcome_.lookedUp(found)) {
     case TWLOrderPayment::Paid: showSuccess(); return;
     case TWLOrderPayment::NotPaid:
       // A confirmation that looked first goes on and sends, as it was tapped to.

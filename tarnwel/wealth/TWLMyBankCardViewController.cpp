@@ -122,6 +122,7 @@ void TWLMyBankCardViewController::changeCardBtnClick() {
   auto stack = navigationStack();
   if (!stack) return;
   auto change = std::make_shared<TWLChangeFinancialCardViewController>();
+  change->setOldCardStatus(messageFlag_);
   change->setOldCardNo(dataAt(2));
   stack->push(change, true);
 }

@@ -5,6 +5,7 @@
 #include "tarnwel/account/TWLAddressInfoViewController.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLAddressModifyViewController.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -258,7 +259,9 @@ TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheListShowsWhetherItWasTak
   const size_t listed = sentCount("GetReceivAddress");
   ASSERT_TRUE(app.driver.tapText("保存"));
   app.app.drain();
-  EXPECT_EQ(app.driver.toastText(), "新增收货地址结果未知，请在地址列表中查看");
+  // Not known, with until when the save may still be made.
+  EXPECT_EQ(app.driver.toastText(), TWLPaymentGate::untilText(TWLAddressModifyViewController::kAddUnknownText,
+                                                              app.app.runtime.now()));
   EXPECT_FALSE(editor->isShowWaitView());
   // A second 保存 on the way back sends nothing.
   ASSERT_TRUE(app.driver.tapText("保存"));
@@ -283,7 +286,8 @@ TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheListShowsWhetherItWasTak
   app.app.service->answer("UpdateReceivAddress", Answer::failure());
   ASSERT_TRUE(app.driver.tapText("保存"));
   app.app.drain();
-  EXPECT_EQ(app.driver.toastText(), "修改收货地址结果未知，请在地址列表中查看");
+  EXPECT_EQ(app.driver.toastText(), TWLPaymentGate::untilText(TWLAddressModifyViewController::kChangeUnknownText,
+                                                              app.app.runtime.now()));
   ASSERT_TRUE(app.driver.tapText("保存"));
   app.app.drain();
   EXPECT_EQ(sentCount("UpdateReceivAddress"), 1u);

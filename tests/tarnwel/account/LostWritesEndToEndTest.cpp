@@ -30,6 +30,7 @@
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,9 @@ struct LwRow {
   const char* screen;   // where it is sent from
   std::function<void(LwPhone&)> road;  // up to the tap that sends it
   std::function<void(LwPhone&)> send;  // that tap
-  const char* told;     // the alert's message, else the toast ("" for neither)
+  // The alert's message, else the toast ("" for neither); "%s" is the time (HH:mm) until
+  // which the write may still be made.
+  const char* told;
   std::function<std::string(LwPhone&)> shows;  // once the list (or look-up, or login) answered
   const char* expected;
   std::function<void(LwPhone&)> forward;  // the way on
@@ -266,7 +269,7 @@ std::vector<LwRow> lwTable() {
          p.type(*editor->postalCodeTextField(), "100000");
          p.type(*editor->addressDetailTextView(), "西单北大街120号");
        },
-       [](LwPhone& p) { p.tap("保存"); }, "新增收货地址结果未知，请在地址列表中查看", lwAddresses,
+       [](LwPhone& p) { p.tap("保存"); }, "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增", lwAddresses,
        "演示用户 13800138000 北京市 北京市 东城区 东长安街1号东方广场W1座10层 ✓ | "
        "李四 13900139000 北京市 北京市 东城区 西单北大街120号",
        nullptr});
@@ -282,7 +285,7 @@ std::vector<LwRow> lwTable() {
          ASSERT_TRUE(p.d().clear(*editor->addressDetailTextView()));
          p.type(*editor->addressDetailTextView(), "东长安街2号");
        },
-       [](LwPhone& p) { p.tap("保存"); }, "修改收货地址结果未知，请在地址列表中查看", lwAddresses,
+       [](LwPhone& p) { p.tap("保存"); }, "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看", lwAddresses,
        "演示用户 13800138000 北京市 北京市 东城区 东长安街2号 ✓", nullptr});
 
   // ---- Repayment and transfer cards
@@ -531,12 +534,13 @@ TEST(LostWritesEndToEnd, EveryWriteWhoseAnswerIsLostEndsOnTheServicesWord) {
     const int sent = p.t().count(row.request);
     const size_t alertsBefore = p.app().app.alerts->shown.size();
     p.loseOnce(row.request);
+    const kit::TimePoint sentAt = p.app().app.runtime.now();
     row.send(p);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(p.t().count(row.request), sent + 1);
 
     const std::string told = lwTold(p, alertsBefore);
-    EXPECT_EQ(told, row.told);
+    EXPECT_EQ(told, TWLPaymentGate::untilText(row.told, sentAt));
     EXPECT_EQ(told.find("失败"), std::string::npos);
     // An alert of an outcome not known is left for later; the list stays as it answered.
     if (auto alert = p.d().alert()) {

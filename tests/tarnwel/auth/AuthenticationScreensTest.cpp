@@ -230,7 +230,12 @@ TEST(AuthenticationFormTest, ALostMerchantFormIsFoundByItsIdentityCardNumber) {
     a.flush();
     ASSERT_EQ(a.service().requestsFor("UserInfoQuery").size(), 1u);
     EXPECT_EQ(a.top<TWLUserMerchantRegisterViewController>() != form, c.found);
-    EXPECT_EQ(a.driver().toastText(), c.found ? "" : TWLUserAuthenticationFormViewController::kNotRegisteredText);
+    // Not found is no proof while the form may still arrive: not known, with until when.
+    EXPECT_EQ(a.driver().toastText(), "");
+    if (!c.found) {
+      ASSERT_TRUE(a.driver().alert());
+      EXPECT_NE(a.driver().alert()->message().find("后仍未查到可重新提交"), std::string::npos);
+    }
     EXPECT_EQ(a.service().requestsFor("UserUpdateInfo").size(), 1u);
   }
 }

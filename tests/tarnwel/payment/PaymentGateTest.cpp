@@ -4,6 +4,8 @@
 // nothing while the payment may still arrive.
 #include "PaymentTestSupport.h"
 
+#include "../../kit/core/TempFolder.h"
+
 #include "kit/ui/Alert.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,6 +359,74 @@ TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
   ASSERT_EQ(gate->kept().size(), 1u);
   EXPECT_EQ(gate->kept().front().orderId, "A1");
   EXPECT_EQ(gate->kept().front().shownAmount(), 100) << "an older row shows the order's amount";
+}
+
+// Garbage in the stored outcomes: the store is made anew, the first sign-in is told once
+// that earlier outcomes could not be read, and a payment held in that run is kept on the
+// disk: after a restart its user's sign-in looks it up and tells it. The person's files
+// are his only.
+TEST(PaymentGateStoreTest, ADamagedStoreIsToldOnceAndWhatComesAfterOutlivesARestart) {
+  kit::testing::TempFolder home;
+  home.write("Library/outcomes.sqlite", "this is not a database, it was damaged");
+  auto told = [](PaymentApp& app) {
+    auto alert = app.driver().alert();
+    return alert ? alert->title() + "|" + alert->message() : std::string();
+  };
+  {
+    PaymentApp a(home.path());
+    Sender sender;
+    TWLInterface front{&sender};
+    auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+    a.signIn(kUser);
+    gate->signedIn();
+    a.flush();
+    EXPECT_EQ(told(a), std::string(kTWLGateDamagedTitle) + "|" + kTWLGateDamagedText);
+    a.driver().pressAlertButton(0);
+    a.flush();
+    gate->signedIn();
+    a.flush();
+    EXPECT_FALSE(a.driver().alert()) << "told once: " << told(a);
+
+    a.service().answer("KalvoAcctPay", Answer::failure());
+    ASSERT_TRUE(front.accountPay(balancePayment("H1", 2500)));
+    a.flush();
+    ASSERT_EQ(gate->kept().size(), 1u);
+
+    namespace fs = std::filesystem;
+    const fs::path library = home.path() / "Library";
+    EXPECT_EQ(fs::status(library / "outcomes.sqlite").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(library).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  // The application started again on what the first run left.
+  PaymentApp a(home.path());
+  auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+  a.signIn(kUser);
+  a.service().answer("GetSignSalesSlipInfo", Answer::ok());
+  gate->signedIn();
+  a.flush();
+  EXPECT_NE(told(a).find(kTWLGateSignInTitle), std::string::npos) << told(a);
+  EXPECT_NE(told(a).find("上一笔支付已成功，订单金额25.00元。"), std::string::npos) << told(a);
+  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), "H1");
+}
+
+// No store can be written (its folder cannot be made): a payment is not sent, and its
+// screen hears so in words.
+TEST(PaymentGateStoreTest, APaymentWhoseRowCannotBeWrittenIsNotSent) {
+  kit::testing::TempFolder home;
+  home.write("Library", "a file where the folder should be");
+  PaymentApp a(home.path());
+  Sender sender;
+  TWLInterface front{&sender};
+  auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+  a.signIn(kUser);
+  a.service().answer("KalvoAcctPay", Answer::ok());
+  front.accountPay(balancePayment("W1", 1000));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("KalvoAcctPay").empty()) << "nothing leaves";
+  ASSERT_EQ(sender.notSent.size(), 1u);
+  EXPECT_EQ(sender.notSent.back(), kTWLGateNotKeptText);
+  EXPECT_TRUE(gate->kept().empty()) << "nothing kept of what did not go";
 }
 
 }  // namespace

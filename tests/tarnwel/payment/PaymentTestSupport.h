@@ -49,6 +49,15 @@ class PaymentApp : public testing::StackApp<PlainScreen> {
 public:
   // A port: the payment simulator there in place of the scripted service.
   explicit PaymentApp(int simulatorPort = 0) : StackApp(paymentAppOptions(simulatorPort)) {}
+  // On a home folder of the test's: opened again on it, as after a restart.
+  explicit PaymentApp(const std::filesystem::path& root) : StackApp(rooted(root)) {}
+
+private:
+  static ScreenAppOptions rooted(const std::filesystem::path& root) {
+    ScreenAppOptions o = paymentAppOptions(0);
+    o.app.root = root;
+    return o;
+  }
 };
 
 // A stroke across a view, from and to points in the view's own coordinates, in `steps`

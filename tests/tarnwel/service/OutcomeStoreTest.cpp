@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace tarnwel {
 namespace {
@@ -63,6 +65,53 @@ TEST(OutcomeStoreTest, WhatCannotBeReadOrWrittenLosesNothingElse) {
   ASSERT_EQ(memoryOnly.rows("u", "payment").size(), 1u);
   memoryOnly.erase("u", "payment", "k");
   EXPECT_TRUE(memoryOnly.rows("u", "payment").empty());
+}
+
+// A file that is not the store (garbage, another program's database, a table of the
+// same name and another shape) is set aside, never deleted, and the store made anew on
+// the disk; the notice of it is kept until taken, once.
+TEST(OutcomeStoreTest, ADamagedStoreIsSetAsideAndMadeAnew) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+  };
+  auto sql = [](const char* statements) {
+    return [statements](const std::filesystem::path& file) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    };
+  };
+  const Case cases[] = {
+      {"garbage", [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary) << std::string(5000, 'x'); }},
+      {"a table of the same name, another shape", sql("CREATE TABLE outcome(a INTEGER, b TEXT)")},
+      {"the same columns without their key", sql("CREATE TABLE outcome(user TEXT, kind TEXT, key TEXT, value TEXT)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::testing::TempFolder folder;
+    const std::filesystem::path file = folder.path() / TWLOutcomeStore::kFileName;
+    c.damage(file);
+    const std::string before = kit::testing::TempFolder::read(file);
+    {
+      TWLOutcomeStore store(folder.path());
+      EXPECT_TRUE(store.put("u", "payment", "order:1", {{"a", 1}})) << "on the disk again";
+    }
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      if (entry.path().filename().string().starts_with(std::string(TWLOutcomeStore::kFileName) + ".damaged-"))
+        aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << "set aside once, under its own name";
+    EXPECT_EQ(kit::testing::TempFolder::read(aside.front()), before) << "what it held is kept as it was";
+
+    // Opened afresh: the rows are there, the notice too until it is taken, once.
+    TWLOutcomeStore again(folder.path());
+    EXPECT_EQ(again.rows("u", "payment").size(), 1u);
+    EXPECT_TRUE(again.takeDamageNotice());
+    EXPECT_FALSE(again.takeDamageNotice());
+    EXPECT_TRUE(again.rows("", "notice").empty());
+  }
 }
 
 }  // namespace

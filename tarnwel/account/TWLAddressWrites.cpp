@@ -1,0 +1,41 @@
+#include "tarnwel/account/TWLAddressWrites.h"
+
+#include <algorithm>
+
+namespace tarnwel {
+
+namespace {
+// A row's value, without the "(null)" the service writes for what it does not have.
+std::string entry(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  std::string value = it == row.end() ? std::string() : it->second;
+  for (size_t at = value.find("(null)"); at != std::string::npos; at = value.find("(null)", at)) value.erase(at, 6);
+  return value;
+}
+
+std::string signatureOf(const Dictionary& row) {
+  return twlAddressSignature(entry(row, "contactName"), entry(row, "contactPhone"), entry(row, "postalCode"),
+                             entry(row, "address"));
+}
+}  // namespace
+
+std::string twlAddressSignature(const std::string& name, const std::string& phone, const std::string& postalCode,
+                                const std::string& address) {
+  return name + '\n' + phone + '\n' + postalCode + '\n' + address;
+}
+
+bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite& kept) {
+  const std::string_view item = kept.item;
+  const std::string rest(item.size() > 4 ? item.substr(4) : std::string_view());
+  if (item.starts_with("add:"))
+    return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return signatureOf(row) == rest; });
+  if (item.starts_with("mod:"))
+    return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) {
+      return entry(row, "id") == rest && signatureOf(row) == kept.detail;
+    });
+  if (item.starts_with("del:"))
+    return std::none_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return entry(row, "id") == rest; });
+  return false;
+}
+
+}  // namespace tarnwel

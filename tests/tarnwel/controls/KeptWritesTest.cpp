@@ -1,0 +1,236 @@
+// Writes that are not money under one rule: a write whose reply is lost stays not known
+// while it may still arrive, a list that does not show it then proves nothing, a second
+// write of the same list looks the first up before anything goes, the list is asked
+// again once the first can no longer arrive, and all of it outlives a restart.
+#include "../../kit/core/TempFolder.h"
+#include "../payment/PaymentTestSupport.h"
+
+#include "kit/ui/Alert.h"
+#include "tarnwel/account/TWLAddressWrites.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwel::paymenttest {
+namespace {
+
+constexpr const char* kUser = "13800138000";
+
+double windowSeconds() { return std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count(); }
+
+// The writes of the payment service's lists, each by the list and item its screen keeps.
+struct Write {
+  const char* name;
+  const char* list;
+  std::string item;
+  std::string other;  // another write of the same list
+};
+const std::vector<Write>& writes() {
+  static const std::vector<Write> all = {
+      {"address save", kTWLAddressList, twlAddressAddItem("张三\n139\n100000\n北京市|北京市|西城区|一号"),
+       twlAddressAddItem("李四\n139\n100000\n北京市|北京市|西城区|二号")},
+      {"address change", kTWLAddressList, twlAddressChangeItem("8"), twlAddressChangeItem("9")},
+      {"address delete", kTWLAddressList, twlAddressDeleteItem("8"), twlAddressDeleteItem("9")},
+      {"withdrawal card delete", "bankCards:01", "17", "18"},
+      {"repayment card delete", "boundCards:3001", "6258091234567893", "6258091234560000"},
+      {"wealth card change", "wealthCard", "6222020200112233445", "6222020200112233446"},
+      {"wealth card binding", "wealthBind", "card", "card"},
+  };
+  return all;
+}
+
+// A list of the service as the test holds it: which kept writes it shows done.
+struct FakeList {
+  std::vector<std::string> shown;
+  int asked = 0;
+  bool shows(const TWLKeptWrite& kept) const { return std::find(shown.begin(), shown.end(), kept.item) != shown.end(); }
+};
+
+class KeptWritesTest : public ::testing::Test {
+protected:
+  KeptWritesTest() { a.signIn(kUser); }
+  std::string alertText() {
+    auto alert = a.driver().alert();
+    return alert ? alert->title() + "|" + alert->message() : std::string();
+  }
+  void closeAlert() {
+    if (a.driver().alert()) a.driver().pressAlertButton(0);
+    a.flush();
+  }
+  PaymentApp a;
+};
+
+// Lost, not listed at first, listed late: not known until the list shows it, never
+// "not done" inside the window; the list is asked again when the window ends.
+TEST_F(KeptWritesTest, ALostWriteStaysNotKnownUntilTheListShowsIt) {
+  for (const Write& w : writes()) {
+    SCOPED_TRACE(w.name);
+    FakeList list;
+    TWLListWrites watcher(w.list);
+    watcher.reload = [&] { return ++list.asked, true; };
+    TWLKeptWrites::sending(w.list, w.item, "write");
+    a.advance(60);
+    auto notKnown = watcher.listLoaded([&](const TWLKeptWrite& k) { return list.shows(k); });
+    ASSERT_EQ(notKnown.size(), 1u) << "a list that does not show it proves nothing yet";
+    EXPECT_EQ(TWLKeptWrites::untilText("%s", notKnown.front()),
+              kit::formatDate(notKnown.front().sentAt + TWLPaymentGate::kMayStillArrive, "HH:mm", kit::TimeZone::china()));
+    // The write lands; the list asked when the window ends shows it.
+    list.shown.push_back(w.item);
+    a.advance(windowSeconds());
+    EXPECT_EQ(list.asked, 1) << "asked again once it can no longer arrive";
+    EXPECT_TRUE(watcher.listLoaded([&](const TWLKeptWrite& k) { return list.shows(k); }).empty());
+    EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item)) << "done, and dropped";
+  }
+}
+
+// A second write of the list while the first is not known: the list is looked up first
+// and nothing goes while the first may still arrive, nor when the same change was found
+// made; once the first can no longer arrive and is not listed, the second goes.
+TEST_F(KeptWritesTest, ASecondWriteLooksTheFirstUpBeforeAnythingGoes) {
+  for (const Write& w : writes()) {
+    SCOPED_TRACE(w.name);
+    FakeList list;
+    TWLListWrites writes(w.list);
+    writes.reload = [&] { return ++list.asked, true; };
+    auto shows = [&](const TWLKeptWrite& k) { return list.shows(k); };
+    int gone = 0, told = 0;
+    std::vector<TWLKeptWrite> toldOf;
+    auto tell = [&](const std::vector<TWLKeptWrite>& open, bool) { ++told, toldOf = open; };
+
+    TWLKeptWrites::sending(w.list, w.item, "write");
+    EXPECT_FALSE(writes.before([&] { ++gone; }, w.other, tell));
+    EXPECT_EQ(list.asked, 1);
+    writes.listLoaded(shows);
+    EXPECT_EQ(gone, 0);
+    ASSERT_EQ(told, 1);
+    ASSERT_EQ(toldOf.size(), 1u);
+    EXPECT_EQ(toldOf.front().item, w.item);
+
+    // The list could not be read: nothing goes either.
+    writes.before([&] { ++gone; }, w.other, tell);
+    writes.listFailed();
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(told, 2);
+
+    // The same change again, found made late: told, and not made twice.
+    list.shown.push_back(w.item);
+    writes.before([&] { ++gone; }, w.item, tell);
+    writes.listLoaded(shows);
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(told, 3);
+    EXPECT_TRUE(toldOf.empty());
+    EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item));
+
+    // Kept again, never listed: once it can no longer arrive the next write goes.
+    list.shown.clear();
+    TWLKeptWrites::sending(w.list, w.item, "write");
+    a.advance(windowSeconds() + 1);
+    writes.before([&] { ++gone; }, w.other, tell);
+    writes.listLoaded(shows);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(told, 3);
+    EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item)) << "not done, and dropped";
+    EXPECT_TRUE(writes.before([&] { ++gone; }, w.other, tell)) << "nothing kept: at once";
+    EXPECT_EQ(gone, 2);
+
+    // A write whose second copy is harmless (a deletion) is held back by the list's other
+    // writes only, not by its own.
+    TWLKeptWrites::sending(w.list, w.item, "write");
+    EXPECT_TRUE(writes.before([&] { ++gone; }, w.item, tell, true));
+    EXPECT_EQ(gone, 3);
+    TWLKeptWrites::settled(w.list, w.item);
+  }
+}
+
+// A write of another user is his: not seen, not looked up for the next.
+TEST_F(KeptWritesTest, AWriteKeptIsTheUsersOwn) {
+  TWLKeptWrites::sending("address", "del:1", "delete");
+  a.signIn("13900139000");
+  EXPECT_TRUE(TWLKeptWrites::of("address").empty());
+  a.signIn(kUser);
+  EXPECT_EQ(TWLKeptWrites::of("address").size(), 1u);
+}
+
+// The application closed while a write's reply was out: opened again, the write is not
+// known; a screen's outcome bound to it starts not known and a look-up that does not
+// find it inside the window says until when, never "not done".
+TEST(KeptWritesRestartTest, AWriteOutlivesARestart) {
+  for (const Write& w : writes()) {
+    SCOPED_TRACE(w.name);
+    kit::testing::TempFolder home;
+    kit::TimePoint sentAt;
+    {
+      PaymentApp a(home.path());
+      a.signIn(kUser);
+      TWLUnknownOutcome outcome;
+      outcome.bindWrite(w.list, w.item, "write", "detail");
+      outcome.send = [] { return true; };
+      ASSERT_TRUE(outcome.confirm());
+      sentAt = TWLKeptWrites::find(w.list, w.item)->sentAt;
+    }
+    PaymentApp a(home.path());
+    a.signIn(kUser);
+    ASSERT_TRUE(TWLKeptWrites::find(w.list, w.item));
+    EXPECT_EQ(TWLKeptWrites::find(w.list, w.item)->sentAt, sentAt);
+    TWLUnknownOutcome outcome{TWLOutcomeTexts{"结果未知", "无法确认", "暂未查到，%s后仍未查到可重新提交。"}};
+    int sends = 0, lookUps = 0;
+    outcome.send = [&] { return ++sends, true; };
+    outcome.lookUp = [&] { return ++lookUps, true; };
+    outcome.bindWrite(w.list, w.item, "write");
+    EXPECT_EQ(outcome.keptDetail(), "detail");
+    EXPECT_TRUE(outcome.isUnknown());
+    outcome.confirm();
+    EXPECT_EQ(sends, 0) << "looked up first";
+    EXPECT_EQ(lookUps, 1);
+    EXPECT_EQ(outcome.lookedUp(TWLOrderPayment::NotPaid), TWLOrderPayment::Unknown);
+    a.flush();
+    auto alert = a.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), TWLPaymentGate::untilText("暂未查到，%s后仍未查到可重新提交。", sentAt));
+    a.driver().pressAlertButton(alert->buttonCount() - 1);
+    a.flush();
+    // Once it can no longer arrive, not found is not done: dropped, and ready again.
+    a.advance(windowSeconds());
+    outcome.confirm();
+    EXPECT_EQ(outcome.lookedUp(TWLOrderPayment::NotPaid), TWLOrderPayment::NotPaid);
+    EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item));
+    EXPECT_EQ(outcome.state(), TWLUnknownOutcome::State::Ready);
+  }
+}
+
+// What the address list shows of each kind of kept write.
+TEST(AddressWritesTest, TheListShowsWhatBecameOfAWrite) {
+  const std::string one = twlAddressSignature("张三", "139", "100000", "北京市|北京市|西城区|一号");
+  const std::vector<Dictionary> rows = {{{"id", "8"},
+                                         {"contactName", "张三"},
+                                         {"contactPhone", "139"},
+                                         {"postalCode", "(null)100000"},
+                                         {"address", "北京市|北京市|西城区|一号"}}};
+  struct Case {
+    std::string item, detail;
+    bool shown;
+  };
+  const Case cases[] = {
+      {twlAddressAddItem(one), "", true},
+      {twlAddressAddItem(twlAddressSignature("张三", "139", "100000", "二号")), "", false},
+      {twlAddressChangeItem("8"), one, true},
+      {twlAddressChangeItem("8"), twlAddressSignature("张三", "139", "100000", "二号"), false},
+      {twlAddressDeleteItem("8"), "", false},
+      {twlAddressDeleteItem("9"), "", true},
+      {"unknown:8", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(twlAddressListShows(rows, TWLKeptWrite{kTWLAddressList, c.item, "w", {}, c.detail}), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwel::paymenttest
