@@ -406,7 +406,7 @@ TEST(PaymentGateStoreTest, ADamagedStoreIsToldOnceAndWhatComesAfterOutlivesARest
   gate->signedIn();
   a.flush();
   EXPECT_NE(told(a).find(kTWLGateSignInTitle), std::string::npos) << told(a);
-  EXPECT_NE(told(a).find("上一笔支付已成功，订单金额25.00元。"), std::string::npos) << told(a);
+  EXPECT_NE(told(a).find("上一笔支付已成功，金额25.00元。"), std::string::npos) << told(a);
   EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), "H1");
 }
 
