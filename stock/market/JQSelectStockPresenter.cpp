@@ -196,13 +196,8 @@ std::shared_ptr<JQMainViewController> JQSelectStockWireframe::pushSelectStockVie
     kit::Screen& from, bool animated, const std::string& title, std::weak_ptr<JQMainViewControllerDelegate> delegate) {
   auto navigation = from.navigationStack();
   if (!navigation) return nullptr;
-  auto screen = std::dynamic_pointer_cast<JQMainViewController>(
-      BundleResourceLoader::shareInstance().loadViewControllerWithId(viewControllerId(), storyboardName(),
-                                                                     resourceBundleName()));
+  auto screen = makeWiredScreen(std::move(delegate), title);
   if (!screen) return nullptr;
-  screen->setDelegate(std::move(delegate));
-  screen->setTitle(title);
-  configureDependenciesForViewController(screen);
   navigation->push(screen, animated);
   return screen;
 }

@@ -8,6 +8,14 @@ namespace stock {
 
 std::shared_ptr<JQMainViewController> JQMainWireframe::installAsRootViewControllerOfNavigationController(
     kit::NavigationStack& navigation, std::weak_ptr<JQMainViewControllerDelegate> delegate, const std::string& title) {
+  auto screen = makeWiredScreen(std::move(delegate), title);
+  if (!screen) return nullptr;
+  navigation.setScreens({screen}, false);
+  return screen;
+}
+
+std::shared_ptr<JQMainViewController> JQMainWireframe::makeWiredScreen(
+    std::weak_ptr<JQMainViewControllerDelegate> delegate, const std::string& title) {
   auto screen = std::dynamic_pointer_cast<JQMainViewController>(
       BundleResourceLoader::shareInstance().loadViewControllerWithId(viewControllerId(), storyboardName(),
                                                                      resourceBundleName()));
@@ -15,7 +23,6 @@ std::shared_ptr<JQMainViewController> JQMainWireframe::installAsRootViewControll
   screen->setDelegate(std::move(delegate));
   screen->setTitle(title);
   configureDependenciesForViewController(screen);
-  navigation.setScreens({screen}, false);
   return screen;
 }
 

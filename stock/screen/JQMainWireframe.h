@@ -25,6 +25,11 @@ public:
       kit::NavigationStack& navigation, std::weak_ptr<JQMainViewControllerDelegate> delegate,
       const std::string& title);
 
+  // Loads the screen, gives it the delegate and the title and wires the module; nothing
+  // when the screen cannot be loaded. Where it goes is the caller's.
+  std::shared_ptr<JQMainViewController> makeWiredScreen(std::weak_ptr<JQMainViewControllerDelegate> delegate,
+                                                        const std::string& title);
+
   // The storyboard identifier of the module's screen (its class name); none here.
   virtual std::string viewControllerId() const { return {}; }
   virtual std::string storyboardName() const { return "JQSelectStockViewController"; }
