@@ -6,7 +6,7 @@ namespace tarnwel {
 
 namespace {
 // A row's value, without the "(null)" the service writes for what it does not have.
-std::string entry(const Dictionary& row, std::string_view key) {
+std::string addressEntry(const Dictionary& row, std::string_view key) {
   auto it = row.find(key);
   std::string value = it == row.end() ? std::string() : it->second;
   for (size_t at = value.find("(null)"); at != std::string::npos; at = value.find("(null)", at)) value.erase(at, 6);
@@ -14,8 +14,8 @@ std::string entry(const Dictionary& row, std::string_view key) {
 }
 
 std::string signatureOf(const Dictionary& row) {
-  return twlAddressSignature(entry(row, "contactName"), entry(row, "contactPhone"), entry(row, "postalCode"),
-                             entry(row, "address"));
+  return twlAddressSignature(addressEntry(row, "contactName"), addressEntry(row, "contactPhone"),
+                             addressEntry(row, "postalCode"), addressEntry(row, "address"));
 }
 }  // namespace
 
@@ -31,10 +31,10 @@ bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite
     return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return signatureOf(row) == rest; });
   if (item.starts_with("mod:"))
     return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) {
-      return entry(row, "id") == rest && signatureOf(row) == kept.detail;
+      return addressEntry(row, "id") == rest && signatureOf(row) == kept.detail;
     });
   if (item.starts_with("del:"))
-    return std::none_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return entry(row, "id") == rest; });
+    return std::none_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return addressEntry(row, "id") == rest; });
   return false;
 }
 

@@ -15,7 +15,7 @@ namespace tarnwel {
 
 namespace {
 
-TWLOutcomeStore* store() { return ServiceContext::exists() ? &ServiceContext::current().outcomeStore() : nullptr; }
+TWLOutcomeStore* keptStore() { return ServiceContext::exists() ? &ServiceContext::current().outcomeStore() : nullptr; }
 
 // The row key: the list, a separator no list name holds, the item.
 std::string rowKey(const std::string& list, const std::string& item) { return list + '\x1f' + item; }
@@ -46,7 +46,7 @@ TWLKeptWrite TWLKeptWrites::sending(const std::string& list, const std::string& 
                                     const std::string& detail) {
   TWLKeptWrite write{list, item, what, kit::Runtime::current().now(), detail};
   const std::string user = TWLOrderOutcomes::currentUser();
-  if (TWLOutcomeStore* rows = store(); rows && !user.empty()) {
+  if (TWLOutcomeStore* rows = keptStore(); rows && !user.empty()) {
     rows->put(user, kKind, rowKey(list, item),
               {{"list", list},
                {"item", item},
@@ -60,13 +60,13 @@ TWLKeptWrite TWLKeptWrites::sending(const std::string& list, const std::string& 
 
 void TWLKeptWrites::settled(const std::string& list, const std::string& item) {
   const std::string user = TWLOrderOutcomes::currentUser();
-  if (TWLOutcomeStore* rows = store(); rows && !user.empty()) rows->erase(user, kKind, rowKey(list, item));
+  if (TWLOutcomeStore* rows = keptStore(); rows && !user.empty()) rows->erase(user, kKind, rowKey(list, item));
 }
 
 std::vector<TWLKeptWrite> TWLKeptWrites::of(const std::string& list) {
   std::vector<TWLKeptWrite> found;
   const std::string user = TWLOrderOutcomes::currentUser();
-  TWLOutcomeStore* rows = store();
+  TWLOutcomeStore* rows = keptStore();
   if (!rows || user.empty()) return found;
   for (const TWLOutcomeStore::Row& row : rows->rows(user, kKind)) {
     std::optional<TWLKeptWrite> write = readRow(row.key, row.value);
