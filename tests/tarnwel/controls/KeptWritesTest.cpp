@@ -21,9 +21,9 @@
 namespace tarnwel::paymenttest {
 namespace {
 
-constexpr const char* kUser = "13800138000";
+constexpr const char* kWritesUser = "13800138000";
 
-double windowSeconds() { return std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count(); }
+double writeWindowSeconds() { return std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count(); }
 
 // The writes of the payment service's lists, each by the list and item its screen keeps.
 struct Write {
@@ -55,7 +55,7 @@ struct FakeList {
 
 class KeptWritesTest : public ::testing::Test {
 protected:
-  KeptWritesTest() { a.signIn(kUser); }
+  KeptWritesTest() { a.signIn(kWritesUser); }
   std::string alertText() {
     auto alert = a.driver().alert();
     return alert ? alert->title() + "|" + alert->message() : std::string();
@@ -83,7 +83,7 @@ TEST_F(KeptWritesTest, ALostWriteStaysNotKnownUntilTheListShowsIt) {
               kit::formatDate(notKnown.front().sentAt + TWLPaymentGate::kMayStillArrive, "HH:mm", kit::TimeZone::china()));
     // The write lands; the list asked when the window ends shows it.
     list.shown.push_back(w.item);
-    a.advance(windowSeconds());
+    a.advance(writeWindowSeconds());
     EXPECT_EQ(list.asked, 1) << "asked again once it can no longer arrive";
     EXPECT_TRUE(watcher.listLoaded([&](const TWLKeptWrite& k) { return list.shows(k); }).empty());
     EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item)) << "done, and dropped";
@@ -131,7 +131,7 @@ TEST_F(KeptWritesTest, ASecondWriteLooksTheFirstUpBeforeAnythingGoes) {
     // Kept again, never listed: once it can no longer arrive the next write goes.
     list.shown.clear();
     TWLKeptWrites::sending(w.list, w.item, "write");
-    a.advance(windowSeconds() + 1);
+    a.advance(writeWindowSeconds() + 1);
     writes.before([&] { ++gone; }, w.other, tell);
     writes.listLoaded(shows);
     EXPECT_EQ(gone, 1);
@@ -154,7 +154,7 @@ TEST_F(KeptWritesTest, AWriteKeptIsTheUsersOwn) {
   TWLKeptWrites::sending("address", "del:1", "delete");
   a.signIn("13900139000");
   EXPECT_TRUE(TWLKeptWrites::of("address").empty());
-  a.signIn(kUser);
+  a.signIn(kWritesUser);
   EXPECT_EQ(TWLKeptWrites::of("address").size(), 1u);
 }
 
@@ -168,7 +168,7 @@ TEST(KeptWritesRestartTest, AWriteOutlivesARestart) {
     kit::TimePoint sentAt;
     {
       PaymentApp a(home.path());
-      a.signIn(kUser);
+      a.signIn(kWritesUser);
       TWLUnknownOutcome outcome;
       outcome.bindWrite(w.list, w.item, "write", "detail");
       outcome.send = [] { return true; };
@@ -176,7 +176,7 @@ TEST(KeptWritesRestartTest, AWriteOutlivesARestart) {
       sentAt = TWLKeptWrites::find(w.list, w.item)->sentAt;
     }
     PaymentApp a(home.path());
-    a.signIn(kUser);
+    a.signIn(kWritesUser);
     ASSERT_TRUE(TWLKeptWrites::find(w.list, w.item));
     EXPECT_EQ(TWLKeptWrites::find(w.list, w.item)->sentAt, sentAt);
     TWLUnknownOutcome outcome{TWLOutcomeTexts{"结果未知", "无法确认", "暂未查到，%s后仍未查到可重新提交。"}};
@@ -197,7 +197,7 @@ TEST(KeptWritesRestartTest, AWriteOutlivesARestart) {
     a.driver().pressAlertButton(alert->buttonCount() - 1);
     a.flush();
     // Once it can no longer arrive, not found is not done: dropped, and ready again.
-    a.advance(windowSeconds());
+    a.advance(writeWindowSeconds());
     outcome.confirm();
     EXPECT_EQ(outcome.lookedUp(TWLOrderPayment::NotPaid), TWLOrderPayment::NotPaid);
     EXPECT_FALSE(TWLKeptWrites::find(w.list, w.item));
