@@ -94,6 +94,14 @@ void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status
       case ResultMessage::Action::showNoText: showMessageOnMain(message.text); break;
       case ResultMessage::Action::error: fail(message.errorCode, message.text); break;
       case ResultMessage::Action::nextStep:
+        if (parameterLoading() && record->cmd[0] == 0x09 && record->cmd[1] == 0x22) {
+          // A parameter page the reader does not know (the load runs in the
+          // identification mode, where this code is no failure): taken for the end of
+          // an identification, nothing would move the load on or end it and the screen
+          // would wait for good. It moves on as an answered page does.
+          onLoadParam("");
+          break;
+        }
         // A reader that does not know the terminal-type question is identified by its
         // extended KSN alone.
         if (receiver) receiver->onBlueToothDiscoverCompleted();
@@ -105,11 +113,6 @@ void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status
   if (record->cmd[0] == 0x0B) {
     if (receiver) receiver->onPrintFinished();
   } else if (record->paramDataLen > 0) {
-    onLoadParam("");
-  } else if (record->cmd[0] == 0x09 && record->cmd[1] == 0x22) {
-    // A page the reader refused comes here with no parameter-load data (an answered page
-    // the session reports itself). Taken for a card read, nothing would move the load on
-    // or end it and the screen would wait for good: it moves on as an answered page does.
     onLoadParam("");
   } else if (record->psamnoLen > 0 && mode == kReadModeKsn) {
     extendedKsnAnswered(*record);

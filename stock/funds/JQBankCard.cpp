@@ -500,15 +500,25 @@ void JQAdvanceBindCardController::clickCofirm() {
   if (eventHandler) eventHandler->advanceBindingCardWithVcode(vCode_->text());
 }
 
-void JQAdvanceBindCardController::updateUIWhenRequestBindCardSucceeded() { wait_.close(); }
+void JQAdvanceBindCardController::updateUIWhenRequestBindCardSucceeded() {
+  // A new code went after the look-up found the card not bound: the look-up's line
+  // ("正在查询银行卡...") is over and is not left standing over the new countdown.
+  if (lookUpLineShown_) {
+    info_->setMessage("");
+    lookUpLineShown_ = false;
+  }
+  wait_.close();
+}
 
 void JQAdvanceBindCardController::updateUIWhenRequestBindCardFailedWithMessage(const std::string& message) {
   info_->setMessage(message);
+  lookUpLineShown_ = false;
   wait_.close();
 }
 
 void JQAdvanceBindCardController::updateUIWhenBindingLookingUp(const std::string& message) {
   info_->setMessage(message);
+  lookUpLineShown_ = true;
   if (!wait_.isShowing()) wait_.show(*view());
 }
 

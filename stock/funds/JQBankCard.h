@@ -316,6 +316,9 @@ private:
   std::shared_ptr<JQErrorMessageLable> info_;
   std::unique_ptr<JQOtpCountdown> countdown_;
   JQWaitHolder wait_;
+  // The line says what a look-up of a lost confirmation found (set by
+  // updateUIWhenBindingLookingUp).
+  bool lookUpLineShown_ = false;
 };
 
 class JQAdvanceBindCardWireframe final : public std::enable_shared_from_this<JQAdvanceBindCardWireframe> {

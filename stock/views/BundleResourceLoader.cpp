@@ -24,6 +24,8 @@ std::optional<kit::Bundle> BundleResourceLoader::resourceBundleWithName(std::str
   const std::filesystem::path& resources = kit::Runtime::current().bundle().folder();
   if (resources.empty()) return std::nullopt;
   std::string folder = std::string(name) + ".bundle";
+  // A name that climbs out of the application's resources names no bundle of the
+  // module: nothing is read outside them.
   if (folder.find('/') != std::string::npos || folder.starts_with("..")) return std::nullopt;
   std::error_code ec;
   if (!std::filesystem::is_directory(resources / folder, ec)) return std::nullopt;
@@ -36,8 +38,12 @@ std::optional<kit::Image> BundleResourceLoader::loadImageNamed(std::string_view 
   if (!found) return std::nullopt;
   for (int n = static_cast<int>(screenScale()); n > 0; --n) {
     auto file = found->path(std::string(name) + "@" + std::to_string(n) + "x", type);
-    if (!file) continue;
-    if (auto image = kit::imageFromFile(file->string())) return image->withScale(n);
+    std::error_code ec;
+    if (!file || std::filesystem::file_size(*file, ec) == 0 || ec) continue;
+    // The first file with data is the picture, whether or not it can be read.
+    auto image = kit::imageFromFile(file->string());
+    if (!image) return std::nullopt;
+    return image->withScale(n);
   }
   return std::nullopt;
 }

@@ -101,12 +101,17 @@ void TWLAddressModifyViewController::next() {
     return;
   }
   const bool isNew = addressInfo_->addressId.empty();
-  Fields request{{"application", isNew ? "SaveReceivAddress" : "UpdateReceivAddress"},
-                 {"contactPhone", form_.phoneTextField->text()},
-                 {"contactName", form_.nameTextField->text()},
-                 {"postalCode", form_.postalCodeTextField->text()},
-                 {"address", address_ + "|" + form_.addressDetailTextView->text()},
-                 {"status", addressInfo_->status}};
+  // The fields in the order the service's two requests list them (a save names its
+  // code last, a change first and its id before the status).
+  Fields request;
+  if (!isNew) request.set("application", "UpdateReceivAddress");
+  request.set("contactPhone", form_.phoneTextField->text());
+  request.set("contactName", form_.nameTextField->text());
+  request.set("address", address_ + "|" + form_.addressDetailTextView->text());
+  request.set("postalCode", form_.postalCodeTextField->text());
+  if (!isNew) request.set("id", addressInfo_->addressId);
+  request.set("status", addressInfo_->status);
+  if (isNew) request.set("application", "SaveReceivAddress");
   const std::string signature = twlAddressSignature(request.value("contactName"), request.value("contactPhone"),
                                                     request.value("postalCode"), request.value("address"));
   const std::string item = isNew ? twlAddressAddItem(signature) : twlAddressChangeItem(addressInfo_->addressId);
@@ -122,9 +127,7 @@ void TWLAddressModifyViewController::next() {
                    if (isNew) {
                      interface().saveReceivAddress(request);
                    } else {
-                     Fields change = request;
-                     change.set("id", addressInfo_->addressId);
-                     interface().updateReceivAddress(change);
+                     interface().updateReceivAddress(request);
                    }
                  }),
                  item, twlTellWriteHeld);

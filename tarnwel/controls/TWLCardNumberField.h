@@ -43,7 +43,7 @@ public:
   void setShowsTip(bool shows) { showsTip_ = shows; }
   bool showsTip() const { return showsTip_; }
 
-  // Shows the number above the field (a new bubble each time); none for an empty field.
+  // Shows the number below the field (a new bubble each time); none for an empty field.
   void showTip(kit::TextField& field);
   void dismissTip();
   const std::shared_ptr<kit::TipBubble>& tip() const { return tip_; }

@@ -70,10 +70,21 @@ bool TWLPaymentGate::keep(const std::string& user, const Fields& request, const 
   kept.orderId = request.value("orderId");
   kept.traceNo = request.value("transLogNo");
   kept.amount = parseFen(request.value(kept.withdrawal() ? "cashAmt" : "orderAmt")).value_or(0);
-  // What the person confirmed for the order (fee included), where the confirmation said.
-  if (auto it = confirmed_.find(key); it != confirmed_.end()) kept.confirmed = it->second;
+  // What the person confirmed for the order (fee included), where the confirmation said;
+  // a request of the same order sent again (a replay after a login) keeps what its
+  // earlier row had.
+  auto confirmed = confirmed_.find(key);
+  if (confirmed != confirmed_.end()) {
+    kept.confirmed = confirmed->second;
+  } else {
+    for (const Kept& earlier : keptOf(user))
+      if (earlier.key == key) kept.confirmed = earlier.confirmed;
+  }
   kept.sentAt = kit::Runtime::current().now();
-  return ServiceContext::current().outcomeStore().put(user, kKeptKind, key, twlKeptPaymentValue(kept));
+  if (!ServiceContext::current().outcomeStore().put(user, kKeptKind, key, twlKeptPaymentValue(kept))) return false;
+  // Written with the row: the run need not hold it any longer.
+  if (confirmed != confirmed_.end()) confirmed_.erase(confirmed);
+  return true;
 }
 
 void TWLPaymentGate::drop(const std::string& user, const std::string& key) {

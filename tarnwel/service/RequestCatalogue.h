@@ -2,8 +2,8 @@
 // The payment service's requests in one table: for each TWLInterface method (named by
 // its selector) the request code and the fields it puts into the request, in the
 // order they are sent. A method whose only argument is the screen's own fields sends
-// those as they are (the screen puts `application` in); the envelope refuses a
-// request without it.
+// those as they are (the screen puts `application` in); a request without it goes
+// with a bare ".Req" application, and the service refuses it in its own words.
 #include <array>
 #include <cstdint>
 #include <string_view>

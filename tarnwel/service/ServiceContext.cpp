@@ -69,6 +69,9 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
     reachability->check();
     reachability_ = std::move(reachability);
   }
+  // The first block of trace numbers is written now, at the start, rather than by the
+  // first request of the run.
+  traceNumbers_.reserve(kit::Runtime::current().defaults());
 }
 
 ServiceContext::~ServiceContext() {

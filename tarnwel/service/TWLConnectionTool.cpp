@@ -87,8 +87,8 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
 
   for (const auto& [key, value] : request)
     if (!isXmlName(key)) return failed("the request field \"" + key + "\" is not an element name");
-  // A dictionary the catalogue ended before its code (an absent argument) carries none;
-  // it still goes, and the service answers it.
+  // A screen's dictionary without a code still goes (as a bare ".Req"), and the service
+  // answers it.
   const std::string application = request.value("application");
 
   // Address and identity of the device.

@@ -1,8 +1,10 @@
 #include "tarnwel/service/TextNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace tarnwel {
 
@@ -67,6 +69,59 @@ DecimalReading readDecimal(std::string_view text, int decimals, ExtraDigits extr
   reading.overflow = overflow;
   if (overflow) return reading;
   reading.value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return reading;
+}
+
+DecimalReading readDecimalWithExponent(std::string_view text, int decimals, ExtraDigits extra) {
+  const DecimalReading plain = readDecimal(text, decimals, ExtraDigits::Truncate);
+  size_t i = plain.consumed;
+  if (i == 0 || i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return readDecimal(text, decimals, extra);
+  size_t j = i + 1;
+  bool negativeExponent = false;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
+  if (j >= text.size() || !isDigit(text[j])) return readDecimal(text, decimals, extra);
+  int64_t exponent = 0;
+  for (; j < text.size() && isDigit(text[j]); ++j) exponent = std::min<int64_t>(exponent * 10 + (text[j] - '0'), 100000);
+  if (negativeExponent) exponent = -exponent;
+
+  // The mantissa's sign, digits and where its point stood.
+  size_t k = 0;
+  while (k < i && isBlank(text[k])) ++k;
+  std::string sign;
+  if (k < i && (text[k] == '+' || text[k] == '-')) sign = text[k++];
+  std::string digits;
+  int64_t point = -1;
+  for (; k < i; ++k) {
+    if (text[k] == '.') point = static_cast<int64_t>(digits.size());
+    else digits += text[k];
+  }
+  if (point < 0) point = static_cast<int64_t>(digits.size());
+  // Leading zeros say nothing, and keep the moved point inside a sane length.
+  size_t zeros = 0;
+  while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
+  digits.erase(0, zeros);
+  point -= static_cast<int64_t>(zeros);
+  point += exponent;
+
+  DecimalReading reading;
+  const int64_t length = static_cast<int64_t>(digits.size());
+  if (point > length + 40) {
+    // Far beyond the 64-bit range whatever the digits (none but zeros aside).
+    if (digits.find_first_not_of('0') == std::string::npos) reading.value = 0;
+    else reading.overflow = true;
+    reading.consumed = j;
+    return reading;
+  }
+  std::string moved;
+  if (point <= 0) {
+    moved = "0." + std::string(static_cast<size_t>(std::min<int64_t>(-point, 60)), '0') + digits;
+  } else if (point >= length) {
+    moved = digits + std::string(static_cast<size_t>(point - length), '0');
+  } else {
+    moved = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+  }
+  reading = readDecimal(sign + moved, decimals, extra);
+  if (reading.consumed != 0 || reading.overflow) reading.consumed = j;
   return reading;
 }
 

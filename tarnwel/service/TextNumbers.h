@@ -42,6 +42,11 @@ struct DecimalReading {
 // overflow.
 DecimalReading readDecimal(std::string_view text, int decimals, ExtraDigits extra);
 
+// As readDecimal, where the number may also carry a decimal exponent ("1e3", "2.5E-1"),
+// read the way the platform's number reading takes it: the point is moved, the digits
+// stay exact. An "e" without digits after it is not part of the number.
+DecimalReading readDecimalWithExponent(std::string_view text, int decimals, ExtraDigits extra);
+
 // The text with every occurrence of the piece taken out (a currency sign or word
 // around an amount: "12.50元" without "元" is "12.50"). An empty piece takes nothing.
 std::string withoutEvery(std::string_view text, std::string_view piece);

@@ -18,22 +18,26 @@ int64_t withRoomForABlock(int64_t last) {
 
 int64_t TraceNumbers::lastUsed(std::string_view stored) { return withRoomForABlock(leadingInteger(stored)); }
 
-int64_t TraceNumbers::take(kit::Defaults& defaults) {
+bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   const std::string stored = defaults.string(key_);
   const bool ours = owned_ && stored == reservedText_;
-  if (!ours || next_ > reserved_) {
-    // The first number of this run, a block used up, or a stored value someone else
-    // wrote: reserve the block after the last number that may have been used.
-    const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(stored);
-    next_ = last + 1;
-    reserved_ = last + kBlock;
-    reservedText_ = std::to_string(reserved_);
-    defaults.setString(key_, reservedText_);
-    owned_ = true;
-    flushed_ = defaults.synchronize();
-  } else if (!flushed_) {
-    flushed_ = defaults.synchronize();
-  }
+  if (ours && next_ <= reserved_) return false;
+  // The first block of this run, a block used up, or a stored value someone else wrote:
+  // reserve the block after the last number that may have been used.
+  const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(stored);
+  next_ = last + 1;
+  reserved_ = last + kBlock;
+  reservedText_ = std::to_string(reserved_);
+  defaults.setString(key_, reservedText_);
+  owned_ = true;
+  flushed_ = defaults.synchronize();
+  return true;
+}
+
+void TraceNumbers::reserve(kit::Defaults& defaults) { reserveIfNeeded(defaults); }
+
+int64_t TraceNumbers::take(kit::Defaults& defaults) {
+  if (!reserveIfNeeded(defaults) && !flushed_) flushed_ = defaults.synchronize();
   return next_++;
 }
 

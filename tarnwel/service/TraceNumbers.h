@@ -35,6 +35,9 @@ public:
   // reserves a new block. A block whose write failed is written again at the next
   // number, until it is safe.
   int64_t take(kit::Defaults& defaults);
+  // Reserves a block now when none is held, so that the first request of a run does not
+  // pay for writing the defaults file (the service context does it when it starts).
+  void reserve(kit::Defaults& defaults);
   // Stores the last number taken in place of the reserved block, when the block is
   // still the stored value; not written until the defaults are (so an application that
   // is killed keeps its block). The next take() reserves a new block.
@@ -45,6 +48,10 @@ public:
   static int64_t lastUsed(std::string_view stored);
 
 private:
+  // Reserves the next block when none is held, or the held one is used up or no longer
+  // the stored value; true when it did.
+  bool reserveIfNeeded(kit::Defaults& defaults);
+
   const std::string key_;
   bool owned_ = false;      // the stored value is the block reserved here
   bool flushed_ = false;    // and it reached the file

@@ -128,13 +128,13 @@ int TWLTool::checkPasswordStrength(std::string_view text) {
 }
 
 std::string TWLTool::stringFenToYuanFormater(std::string_view fen) {
-  DecimalReading reading = readDecimal(fen, 0, ExtraDigits::RoundHalfAway);
+  DecimalReading reading = readDecimalWithExponent(fen, 0, ExtraDigits::RoundHalfAway);
   int64_t value = reading.overflow ? 0 : reading.value;
   return formatFenAsYuan(value, true);
 }
 
 std::string TWLTool::stringRangeFormater(std::string_view yuan) {
-  DecimalReading reading = readDecimal(yuan, 2, ExtraDigits::RoundHalfAway);
+  DecimalReading reading = readDecimalWithExponent(yuan, 2, ExtraDigits::RoundHalfAway);
   int64_t value = reading.overflow ? 0 : reading.value;
   return formatFenAsYuan(value, true);
 }
@@ -142,7 +142,7 @@ std::string TWLTool::stringRangeFormater(std::string_view yuan) {
 int64_t TWLTool::convertMoney(std::string_view yuan) {
   std::string text(yuan);
   removeAll(text, "\xEF\xBF\xA5");  // "￥"
-  DecimalReading reading = readDecimal(text, 2, ExtraDigits::Truncate);
+  DecimalReading reading = readDecimalWithExponent(text, 2, ExtraDigits::Truncate);
   return reading.overflow ? 0 : reading.value;
 }
 

@@ -183,6 +183,8 @@ bool TWLFinancialManagementViewController::resumeApplication() {
 }
 
 void TWLFinancialManagementViewController::askTotals() {
+  // One at a time: two on their way could answer in either order and leave the older
+  // totals shown; the one on its way brings the figures of this showing.
   if (totalsAsking_) return;
   totalsAsking_ = interface().getPersonalMoney();
 }
@@ -231,12 +233,6 @@ void TWLFinancialManagementViewController::showApplicationState() {
     lostPull_->endRefreshing();
     table_->setRefreshHeader(nullptr);
   }
-}
-
-void TWLFinancialManagementViewController::viewWillAppear(bool animated) {
-  TWLBottomMenuBaseViewController::viewWillAppear(animated);
-  // Pushed by the older home's wealth tile: the back button leads home.
-  showBackButtonWhenPushed();
 }
 
 void TWLFinancialManagementViewController::viewDidAppear(bool animated) {

@@ -105,7 +105,6 @@ public:
 
 protected:
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void userChanged() override;
 

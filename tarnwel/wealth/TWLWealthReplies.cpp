@@ -94,9 +94,8 @@ TWLWealthTotals twlWealthTotals(const std::string& data) {
 
 std::string twlWealthAllCount(const std::string& data) {
   const nlohmann::json parsed = wrParse(data);
-  if (!parsed.is_object() || !parsed.contains("allcount")) return "0";
-  const std::string count = wrText(parsed["allcount"]);
-  return count.empty() ? "0" : count;
+  if (!parsed.is_object() || !parsed.contains("allcount")) return {};
+  return wrText(parsed["allcount"]);
 }
 
 TWLInvestmentDetailsEntry twlInvestmentDetailsEntry(const TWLModelFinancialList& product) {

@@ -44,7 +44,8 @@ struct TWLWealthTotals {
 };
 // `resultFinancingInfo`; a missing or unreadable amount counts as 0.
 TWLWealthTotals twlWealthTotals(const std::string& data);
-// `allcount`, "0" when absent.
+// `allcount` as the reply gives it, "" when absent (which is not "0": the user may
+// hold investments in the product).
 std::string twlWealthAllCount(const std::string& data);
 
 // What the product detail shows of a product and hands on to the confirmation.

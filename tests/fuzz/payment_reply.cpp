@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarnwel::parseFen(value);
     if (auto fen = tarnwel::parseYuanToFen(value)) tarnwel::formatFenAsYuan(*fen, true);
     tarnwel::readDecimal(value, 2, tarnwel::ExtraDigits::RoundHalfAway);
+    // With an exponent: whatever it says, never more read than there is.
+    if (tarnwel::readDecimalWithExponent(value, 2, tarnwel::ExtraDigits::Truncate).consumed > value.size())
+      __builtin_trap();
   }
   return 0;
 }

@@ -298,6 +298,24 @@ TEST(AudioAdapters, AParameterLoadGivenUpTakesNoLaterAnswerAsItsNextStep) {
   }
 }
 
+// The load runs in the identification mode, where a page the reader does not know (F2)
+// is no failure: the load moves on to its next page and ends, rather than waiting for an
+// identification that is long over.
+TEST(ModeOneAdapter, AnUnknownParameterPageMovesTheLoadOn) {
+  AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+  t.phone.defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333"});
+  t.phone.defaults().setArray(kTWLSwiperAidList, {"9f0607a0000003330101"});
+  t.adapter->setTarnWelSwipeMethod(kReadModeKsn);
+  t.adapter->startUpdateTerminalParameters();
+  t.drain();
+  for (int page = 0; page < 2; ++page) {
+    ResultRecord unknown = record(0x09, 0x22, kReplyUnknownSubCode, {});
+    t.adapter->dataArrive(&unknown, 0);
+    t.drain();
+  }
+  EXPECT_EQ(t.front->events, (Events{"progress 50", "progress 100", "loaded"}));
+}
+
 TEST(SwiperSupport, TraceNumberReachesTheReaderAsSixDigits) {
   const std::pair<const char*, const char*> cases[] = {
       {"123456", "123456"}, {"1234567", "234567"}, {"1000000", "000000"}, {"42", "000042"}, {"12a34", "001234"}};

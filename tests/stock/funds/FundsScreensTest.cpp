@@ -223,6 +223,16 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
         ASSERT_TRUE(kit::Alert::shown());
         EXPECT_EQ(kit::Alert::shown()->title(), kJQBindUnknownTitle);
         ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+        {
+          // A new code asked for: the profile still shows the card not bound, the code
+          // goes, and the look-up's line is not left standing over the new countdown.
+          const size_t codes = transport->count("POST", "/bankcard");
+          sms->reGetVCodeAction();
+          settle();
+          EXPECT_EQ(transport->count("POST", "/bankcard"), codes + 1);
+          EXPECT_EQ(sms->info()->message(), "");
+          EXPECT_FALSE(sms->isWaiting());
+        }
         // The code may be confirmed again: looked up, still not bound, it goes out once
         // more; refused, the profile is read again before the refusal is told.
         transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));

@@ -25,6 +25,9 @@ protected:
     fs::create_directories(bundle);
     kit::writePng(kit::Image::solid({2, 2}, kit::Color::black(), 2), (bundle / "only2@2x.png").string());
     kit::writePng(kit::Image::solid({2, 2}, kit::Color::black()), (bundle / "plain.png").string());
+    // A file at the higher scale that is no picture, one below it that is.
+    kit::writePng(kit::Image::solid({2, 2}, kit::Color::black(), 1), (bundle / "broken@1x.png").string());
+    std::ofstream(bundle / "broken@2x.png") << "not a picture";
     std::ofstream(bundle / "Board.storyboard.json")
         << R"({"screens": {"JQTradeViewController": {"selectedTab": 1}, "NoSuchClass": {}}})";
     std::ofstream(bundle / "Prompt.xib.json") << R"({"views": [{"class": "JQSetNickNameView", "title": "T"}]})";
@@ -50,7 +53,8 @@ TEST_F(ResourceLoaderTest, ImagesAreFoundFromTheScreensScaleDown) {
     const char* name;
     int found;  // the scale of the file found, 0 for none
   };
-  const Case cases[] = {{2, "only2", 2}, {3, "only2", 2}, {1, "only2", 0}, {2, "plain", 0}, {3, "plain", 0}};
+  const Case cases[] = {{2, "only2", 2}, {3, "only2", 2}, {1, "only2", 0}, {2, "plain", 0},
+                        {3, "plain", 0}, {2, "broken", 0}, {1, "broken", 1}};
   for (const Case& c : cases) {
     kit::ScreenProfile profile;
     profile.scale = c.scale;

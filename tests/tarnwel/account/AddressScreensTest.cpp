@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 
 namespace tarnwel {
@@ -109,6 +111,15 @@ protected:
     return sent.empty() ? ReceivedRequest{} : sent.back();
   }
   size_t sentCount(const std::string& code) { return app.app.service->requestsFor(code).size(); }
+  // The address fields a request carried, in the order it carried them.
+  static std::vector<std::string> addressFieldOrder(const ReceivedRequest& request) {
+    static const std::set<std::string> named{"application", "contactPhone", "contactName", "address",
+                                             "postalCode",  "id",           "status"};
+    std::vector<std::string> order;
+    for (const std::string& key : request.body.keys())
+      if (named.count(key)) order.push_back(key);
+    return order;
+  }
 
   ScreenApp app;
   std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(std::make_shared<TWLBaseViewController>());
@@ -145,6 +156,8 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   EXPECT_EQ(saved.field("address"), "广东省|深圳市|南山区|科技园南区十二号");
   EXPECT_EQ(saved.field("status"), "0");
   EXPECT_FALSE(saved.has("id"));
+  EXPECT_EQ(addressFieldOrder(saved), (std::vector<std::string>{"contactPhone", "contactName", "address", "postalCode",
+                                                                "status", "application"}));
   EXPECT_EQ(app.driver.toastText(), "新增收货地址成功");
   EXPECT_EQ(app.driver.topScreen(), editor);  // a second later, back to the list
   // A second 保存 while the screen is on its way back saves nothing again.
@@ -210,6 +223,8 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   app.app.drain();
   ReceivedRequest changed = lastOf("UpdateReceivAddress");
   EXPECT_EQ(changed.field("id"), "31");
+  EXPECT_EQ(addressFieldOrder(changed), (std::vector<std::string>{"application", "contactPhone", "contactName", "address",
+                                                                  "postalCode", "id", "status"}));
   EXPECT_EQ(changed.field("status"), "1");
   EXPECT_EQ(changed.field("address"), "广东省|深圳市|南山区|高新南一道九号");
   EXPECT_EQ(app.driver.toastText(), "修改收货地址成功");

@@ -264,6 +264,11 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
       pay(c.kept, 60000);
       ASSERT_EQ(gate->kept().size(), 1u);
       EXPECT_EQ(gate->kept().front().shownAmount(), 60200);
+      // Sent again as it was (a replay after a login): its row keeps what was confirmed.
+      a.service().answer("KalvoAcctPay", Answer::failure());
+      pay(c.kept, 60000);
+      ASSERT_EQ(gate->kept().size(), 1u);
+      EXPECT_EQ(gate->kept().front().shownAmount(), 60200);
       a.advance(c.minutesLater * 60);
     }
     const size_t lookUps = sent("GetSignSalesSlipInfo");

@@ -344,13 +344,17 @@ TEST(EnvelopeTest, RequestsThatCannotBeWrittenFailWithoutSideEffects) {
       {{"application", "A"}, {"bad key", "x"}},
       {{"application", "A"}, {"<x>", "x"}},
   };
+  // The service reserved the first block of trace numbers when it started.
+  const std::string reserved = defaults().string(kTWLTransLogNoKey);
   for (const Fields& c : cases) {
     Fields request = c;
     auto envelope = TWLConnectionTool::parseRequestString(request, nullptr);
     EXPECT_FALSE(envelope.ok());
     EXPECT_TRUE(envelope.text.empty());
   }
-  EXPECT_FALSE(defaults().has(kTWLTransLogNoKey));
+  // No number was used by them.
+  EXPECT_EQ(defaults().string(kTWLTransLogNoKey), reserved);
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000001");
 }
 
 }  // namespace

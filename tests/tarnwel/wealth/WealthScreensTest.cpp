@@ -588,6 +588,15 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   ASSERT_TRUE(app.driver().tap(*locked->investmentButton()));
   EXPECT_EQ(app.driver().toastText(), "已满标");
   EXPECT_EQ(app.top<TWLInvestmentDetailsViewController>(), locked);
+  // A reply without a count is not "0": the locked detail, not the notice.
+  app.stack->pop(false);
+  app.flush();
+  app.service().answer("QueryWhetherBuy", Answer::ok({{"data", "{}"}}));
+  app.service().answer("GetInvestmentRecord", wstPage({}, true));
+  ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 1}));
+  app.flush();
+  ASSERT_TRUE(app.top<TWLInvestmentDetailsViewController>());
+  EXPECT_EQ(app.top<TWLInvestmentDetailsViewController>()->entry().fullStype, "FullLock");
 }
 
 // A product tap whose question is refused: the toast is the reply's code itself, and a
