@@ -195,7 +195,6 @@ void JQStockRankListViewController::viewDidLoad() {
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   tableView_->registerCell(JQStockPriceCell::kReuseIdentifier, [] { return JQStockPriceCell::make(); });
   view()->addSubview(tableView_);
-  emptyView_ = JQMainViewController::installEmptyNote(*tableView_, "");
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }
@@ -249,7 +248,6 @@ void JQStockRankListViewController::endRefreshing() {
 }
 
 void JQStockRankListViewController::listLoaded() {
-  emptyView_->setHidden(true);
   tableView_->reloadData();
   addTableViewFooter();
   endRefreshing();
@@ -261,7 +259,7 @@ void JQStockRankListViewController::noMoreStocks() {
 }
 
 void JQStockRankListViewController::nothingLoaded() {
-  emptyView_->setHidden(true);
+  // No empty view: the table stays empty.
   endRefreshing();
   tableView_->setLoadMoreFooter(nullptr);
 }

@@ -87,7 +87,6 @@ public:
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   // The table's empty note, installed as every tab's is; this list never shows it (a
   // page that fails leaves the list as it was).
-  const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
 
   // The module's presenter: its list, its first page, the next page, a stock's detail.
   virtual const JQShowingStockList& rows() const = 0;
@@ -123,7 +122,6 @@ protected:
 private:
   void endRefreshing();
   std::shared_ptr<kit::TableView> tableView_;
-  std::shared_ptr<kit::View> emptyView_;
   kit::ObserverId priceObserver_ = 0;
 };
 
