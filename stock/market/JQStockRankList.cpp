@@ -180,6 +180,8 @@ void JQHeavyListViewController::showStockDetail(const JQStock& stock, kit::Navig
 
 // ---- The shared screen ----------------------------------------------------------------
 
+// A screen that goes without having disappeared (it never came on screen) unsubscribes
+// here: otherwise the market centre would notify a screen that is gone.
 JQStockRankListViewController::~JQStockRankListViewController() {
   if (priceObserver_ && kit::Runtime::exists()) JQStockMarketCenter::unsubscribe(priceObserver_);
 }
@@ -289,7 +291,6 @@ void JQStockRankListViewController::willDisplayCell(kit::TableView&, kit::TableC
 }
 
 void JQStockRankListViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
-  table.deselectRow(path, true);
   const auto& stocks = rows();
   auto navigation = navigationStack();
   if (!navigation || path.row >= static_cast<int>(stocks.size())) return;

@@ -18,6 +18,7 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQPage.h"
 #include "stock/market/JQShowingStock.h"
+#include "stock/screen/JQMainWireframe.h"
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 
@@ -200,7 +201,8 @@ protected:
   void priceNotified() override { hotStockPriceUpdated(); }
 };
 
-class JQHotListWireframe final {
+// A main wireframe that uses only its own push operation.
+class JQHotListWireframe final : public JQMainWireframe {
 public:
   // The screen "JQHotListViewController" of the storyboard of the same name, pushed.
   std::shared_ptr<JQHotListViewController> pushHotListViewFormViewController(kit::Screen& from, bool animated,
@@ -283,7 +285,8 @@ protected:
   void priceNotified() override { heavyStockPriceUpdated(); }
 };
 
-class JQHeavyListWireframe final {
+// A main wireframe that uses only its own push operation.
+class JQHeavyListWireframe final : public JQMainWireframe {
 public:
   // The screen "JQHeavyListViewController" of the storyboard of the same name, pushed.
   std::shared_ptr<JQHeavyListViewController> pushHeavyListViewFormViewController(kit::Screen& from, bool animated,
