@@ -250,7 +250,7 @@ void CZidizBlueToothSwiper::waitForICSwipe(const std::vector<std::uint8_t>& trac
 }
 
 void CZidizBlueToothSwiper::secondIssuance(const std::string& issuerData, const std::string& responseCode) {
-  setTarnWelSwipeMethod(kReadModeSecondIssuance);
+  // The front end has set read mode 4 before calling.
   if (!isICType()) {
     finish([](CSwiperDelegate& d) { d.onICResponse(); });
     return;

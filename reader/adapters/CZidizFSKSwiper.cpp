@@ -101,7 +101,8 @@ void CZidizFSKSwiper::dataArrive(const ResultRecord* record, int status) {
   const int mode = tarnWelSwipeMethod();
   if (mode == kReadModeKsn && record->psamnoLen > 0 && record->rawLen > 19) {
     const std::uint8_t marker = record->raw[19];
-    trace(std::string("kind byte ") + static_cast<char>(marker));
+    trace(std::string(1, static_cast<char>(marker)));
+    trace(std::string(1, static_cast<char>(marker)));
     if (marker == 0x11) storeReaderKind(1);
     if (marker == 0x17 || marker == 0x41) storeReaderKind(2);
   }

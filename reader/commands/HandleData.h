@@ -34,6 +34,8 @@ public:
 
   // The reply's data into pin; see reader/replies/ReplyHelpers.h.
   int getEnPinData(Bytes reply, std::vector<std::uint8_t>& pin) const;
+  // Parses nothing and answers 0: the session's reply parser reads the replies.
+  int ParseResult(Bytes /*reply*/) const { return 0; }
 
   // The last MAC command's expectation: 4 MAC bytes and 4 zero bytes; all zero when no
   // MAC is expected.

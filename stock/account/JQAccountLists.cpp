@@ -706,9 +706,12 @@ std::shared_ptr<kit::View> JQMessageCenterViewController::viewForHeader(kit::Tab
   label->setBackgroundColor(kit::Color::white(0.894));
   label->setTextAlignment(kit::TextAlignment::Center);
   label->setCornerRadius(3);
+  label->setClipsToBounds(true);
   label->setTag(100);
-  const double width = kit::textWidth(text, kit::Font::system(14)) + 8;
-  label->setFrame({(header->bounds().width() - width) / 2, 10, width, 20});
+  // The label's own size (its text's), centred both ways in the header.
+  const kit::Size size = kit::measureText(text, kit::Font::system(14), header->bounds().width()).size;
+  label->setFrame({(header->bounds().width() - size.width) / 2, (header->bounds().height() - size.height) / 2,
+                   size.width, size.height});
   header->addSubview(label);
   return header;
 }

@@ -174,6 +174,7 @@ void JQAdviceController::viewDidLoad() {
 }
 
 void JQAdviceController::submitUserAdvice() {
+  // The keyboard closes at submit, so the answer's alert is not half hidden (left open).
   view()->endEditing(true);
   if (eventHandler) eventHandler->submitUserAdviceWithcMobile(phone_->text(), content_->text());
 }
@@ -864,10 +865,9 @@ void JQUserProfileController::updateUIForUserVo(const JQUserVO& vo) {
   totalAmount_->setText(vo.totalAssets);
   availableAmount_->setText(vo.availableBalance);
   if (auto header = scroller_->refreshHeader()) header->endRefreshing();
-  if (!vo.avatar.empty()) {
-    JQImageLoader::shared().setImage(
-        avatar_, vo.avatar, BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
-  }
+  // An empty address shows the placeholder (nothing is fetched).
+  JQImageLoader::shared().setImage(
+      avatar_, vo.avatar, BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
 }
 
 void JQUserRootWireframe::showRootViewController(std::shared_ptr<kit::Screen> screen, kit::Window& window) {

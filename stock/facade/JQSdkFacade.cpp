@@ -111,7 +111,7 @@ void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& tok
   // as unreachable, yet its text "网络连接不稳定，请重试" is shown all the same, on purpose:
   // a failed request is never silent. It is shown once an outage, not at every failed
   // poll: again only after an answer has come.
-  if (globalCallback_) JQApi::unRegisterGlobalApiCallback(globalCallback_);
+  // Registered at each configuration; the API client forgets it when the module closes.
   std::weak_ptr<Toast> weakToast = globalToast_;
   globalCallback_ = JQApi::registerGlobalApiCallback([weakToast](const JQApiResponse& response) {
     auto held = weakToast.lock();

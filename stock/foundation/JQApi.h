@@ -110,7 +110,8 @@ public:
   std::optional<kit::HttpRequest> buildRequest(std::string_view path, const JQApiRequest& request,
                                                unsigned method) const;
   // Sends a built request (see the class comment for when it is not sent); one of
-  // another method than GET counts as a change for the member.
+  // another method than GET counts as a change for the member, so that a lost answer
+  // to it is told as not known rather than as failed (it may have been carried out).
   void request(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost = JQLostReply::ModuleWide);
 
 private:

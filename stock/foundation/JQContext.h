@@ -88,6 +88,9 @@ public:
   // The stock search screen: built at its first opening and kept, with its keyword and
   // results, for the member it was made for (another member's login drops it).
   std::shared_ptr<kit::Screen>& searchScreen() { return searchScreen_; }
+  // The banner row's height, computed by the first stock selection screen and kept for
+  // the module's life (0 until then).
+  double& bannerRowHeight() { return bannerRowHeight_; }
 
   // The module-wide single objects of the market screens (the shared index rows, the
   // search module), made on first use by their owners and dropped with the context.
@@ -106,6 +109,7 @@ private:
 
   std::shared_ptr<JQStockDBManager> database_;
   std::shared_ptr<kit::Screen> searchScreen_;
+  double bannerRowHeight_ = 0;
   std::shared_ptr<JQSession> session_;
   std::shared_ptr<JQSessionManager> sessionManager_;
   std::shared_ptr<JQStockMarketCenter> marketCenter_;

@@ -7,8 +7,16 @@
 namespace stock {
 
 class JQDeviceExtension final {
+private:
+  JQDeviceExtension() = default;
+
 public:
-  JQDeviceExtension() = delete;
+  // The one instance; it holds no state, so its operations are also reachable as class
+  // functions.
+  static JQDeviceExtension& sharedInstance() {
+    static JQDeviceExtension instance;
+    return instance;
+  }
 
   // The machine identifier as the system reports it ("x86_64", "iPhone6,2").
   static std::string jq_platform();

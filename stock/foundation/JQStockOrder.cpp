@@ -38,6 +38,7 @@ JQStockOrder JQStockOrder::parseFromResponse(const nlohmann::json& o) {
   r.partnerProfit = doubleValue(field(o, "partnerProfit"));
   r.investorProfit = doubleValue(field(o, "investorProfit"));
   r.prompt = str("prompt");
+  r.hasPrompt = text(field(o, "prompt")).has_value();
   r.settlementTime = str("settlementTime");
   return r;
 }

@@ -45,6 +45,8 @@ struct JQStockOrder {
   double partnerProfit = 0.0;
   double investorProfit = 0.0;
   std::string prompt;
+  // The order carries a prompt (text, empty or not); without one its note is hidden.
+  bool hasPrompt = false;
   std::string settlementTime;
   JQStock stock;
 

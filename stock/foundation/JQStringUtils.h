@@ -10,8 +10,16 @@
 namespace stock {
 
 class JQStringUtils final {
+private:
+  JQStringUtils() = default;
+
 public:
-  JQStringUtils() = delete;
+  // The one instance; it holds no state, so its operations are also reachable as class
+  // functions.
+  static JQStringUtils& sharedInstance() {
+    static JQStringUtils instance;
+    return instance;
+  }
 
   // 32 lower-case hexadecimal digits of the MD5 of the text's bytes.
   static std::string jq_md5(std::string_view text);

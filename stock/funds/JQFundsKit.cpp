@@ -58,8 +58,17 @@ double jqLeadingNumber(const std::string& text) {
     ++end;
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
   }
+  const std::string mantissa = text.substr(at, end - at);
+  if (end == digitsFrom || mantissa == "." || mantissa == "+." || mantissa == "-.") return 0;
+  // An exponent, as a number reader takes it ("1.5e3"), when digits follow the "e".
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    const size_t exponentDigits = exponent;
+    while (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') ++exponent;
+    if (exponent > exponentDigits) end = exponent;
+  }
   const std::string number = text.substr(at, end - at);
-  if (end == digitsFrom || number == "." || number == "+." || number == "-.") return 0;
   return std::strtod(number.c_str(), nullptr);
 }
 

@@ -390,7 +390,10 @@ std::shared_ptr<kit::TableCell> JQSelectStockViewController::cellForRow(kit::Tab
 
 double JQSelectStockViewController::heightForRow(kit::TableView&, kit::IndexPath path) {
   if (path.section != 0) return kSelectStockRowHeight;
-  if (!bannerHeight_) bannerHeight_ = bannerRowHeight(view()->bounds().width());
+  // Computed once, by the first screen, and reused by every later one.
+  double& kept = JQContext::current().bannerRowHeight();
+  if (!kept) kept = bannerRowHeight(view()->bounds().width());
+  if (!bannerHeight_) bannerHeight_ = kept;
   return *bannerHeight_;
 }
 

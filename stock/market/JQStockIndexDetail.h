@@ -135,7 +135,6 @@ private:
   void createBackBarItem();
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<JQStockTitleView> stockTitleView_;
-  bool loadedOnce_ = false;
 };
 
 class JQStockIndexDetailWireframe final {

@@ -180,6 +180,8 @@ void JQHeavyListViewController::showStockDetail(const JQStock& stock, kit::Navig
 
 // ---- The shared screen ----------------------------------------------------------------
 
+// A screen that goes without having disappeared (it never came on screen) unsubscribes
+// here: otherwise the market centre would notify a screen that is gone.
 JQStockRankListViewController::~JQStockRankListViewController() {
   if (priceObserver_ && kit::Runtime::exists()) JQStockMarketCenter::unsubscribe(priceObserver_);
 }
@@ -195,7 +197,6 @@ void JQStockRankListViewController::viewDidLoad() {
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   tableView_->registerCell(JQStockPriceCell::kReuseIdentifier, [] { return JQStockPriceCell::make(); });
   view()->addSubview(tableView_);
-  emptyView_ = JQMainViewController::installEmptyNote(*tableView_, "");
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }
@@ -249,7 +250,6 @@ void JQStockRankListViewController::endRefreshing() {
 }
 
 void JQStockRankListViewController::listLoaded() {
-  emptyView_->setHidden(true);
   tableView_->reloadData();
   addTableViewFooter();
   endRefreshing();
@@ -261,7 +261,7 @@ void JQStockRankListViewController::noMoreStocks() {
 }
 
 void JQStockRankListViewController::nothingLoaded() {
-  emptyView_->setHidden(true);
+  // No empty view: the table stays empty.
   endRefreshing();
   tableView_->setLoadMoreFooter(nullptr);
 }
@@ -291,7 +291,6 @@ void JQStockRankListViewController::willDisplayCell(kit::TableView&, kit::TableC
 }
 
 void JQStockRankListViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
-  table.deselectRow(path, true);
   const auto& stocks = rows();
   auto navigation = navigationStack();
   if (!navigation || path.row >= static_cast<int>(stocks.size())) return;

@@ -18,6 +18,7 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQPage.h"
 #include "stock/market/JQShowingStock.h"
+#include "stock/screen/JQMainWireframe.h"
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 
@@ -87,7 +88,6 @@ public:
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   // The table's empty note, installed as every tab's is; this list never shows it (a
   // page that fails leaves the list as it was).
-  const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
 
   // The module's presenter: its list, its first page, the next page, a stock's detail.
   virtual const JQShowingStockList& rows() const = 0;
@@ -123,7 +123,6 @@ protected:
 private:
   void endRefreshing();
   std::shared_ptr<kit::TableView> tableView_;
-  std::shared_ptr<kit::View> emptyView_;
   kit::ObserverId priceObserver_ = 0;
 };
 
@@ -202,7 +201,8 @@ protected:
   void priceNotified() override { hotStockPriceUpdated(); }
 };
 
-class JQHotListWireframe final {
+// A main wireframe that uses only its own push operation.
+class JQHotListWireframe final : public JQMainWireframe {
 public:
   // The screen "JQHotListViewController" of the storyboard of the same name, pushed.
   std::shared_ptr<JQHotListViewController> pushHotListViewFormViewController(kit::Screen& from, bool animated,
@@ -285,7 +285,8 @@ protected:
   void priceNotified() override { heavyStockPriceUpdated(); }
 };
 
-class JQHeavyListWireframe final {
+// A main wireframe that uses only its own push operation.
+class JQHeavyListWireframe final : public JQMainWireframe {
 public:
   // The screen "JQHeavyListViewController" of the storyboard of the same name, pushed.
   std::shared_ptr<JQHeavyListViewController> pushHeavyListViewFormViewController(kit::Screen& from, bool animated,

@@ -187,7 +187,7 @@ void JQTradingCell::setStockOrder(std::shared_ptr<JQStockOrder> order) {
   margin_->setText(o.marginLabel);
   terminationTime_->setText(o.terminationTime);
   prompt_->setText(o.prompt);
-  prompt_->setHidden(o.prompt.empty());
+  prompt_->setHidden(!o.hasPrompt);
   setNeedsLayout();
   updateProfit();
   updateStatus();
@@ -570,7 +570,7 @@ std::shared_ptr<kit::TableCell> JQTradeViewController::cellForRow(kit::TableView
 
 double JQTradeViewController::heightForRow(kit::TableView& table, kit::IndexPath path) {
   const JQStockOrders orders = eventHandler() ? eventHandler()->stockOrders() : JQStockOrders{};
-  if (path.row >= static_cast<int>(orders.size()) || orders[path.row]->prompt.empty()) return 120;
+  if (path.row >= static_cast<int>(orders.size()) || !orders[path.row]->hasPrompt) return 120;
   const double h = std::min(100.0, kit::measureText(orders[path.row]->prompt, kit::Font::system(11),
                                                  table.bounds().width()).size.height);
   return 120 + h + 13;

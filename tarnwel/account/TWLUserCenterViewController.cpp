@@ -224,7 +224,9 @@ void TWLUserCenterViewController::getPowerMessage() { interface().getPowerMessag
 void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) return;
-    ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
+    std::string dic = "{";
+    for (const auto& [key, value] : reply.response) dic += (dic.size() > 1 ? ", " : " ") + key + " = " + value;
+    ServiceContext::current().log("KalvoAcctEnquiry dic:" + dic + " }");
     account_balance_->setAttributedText(balanceText(reply.value("availableAmt"), "我的资产"));
     // The withdrawable amount is captioned before it as well as under it.
     auto cash = balanceText(reply.value("cashAvailableAmt"), "可提现余额");

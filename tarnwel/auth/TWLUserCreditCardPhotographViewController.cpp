@@ -66,17 +66,17 @@ void TWLUserCreditCardPhotographViewController::viewDidLoad() {
   view()->addSubview(box);
   cardImageView_ = kit::ImageView::make({4, 4, 129, 86}, "user_authentication_card");
   cardImageView_->setUserInteractionEnabled(true);
-  // A picture without words that takes the photo: the screen reader calls it by what it asks for.
+  // A picture without words that takes the photo: the screen reader calls it by what it
+  // asks for (the screen names nothing for the screen reader; the label is our choice).
   cardImageView_->setAccessibilityLabel("信用卡正面照");
-  cardImageView_->setClipsToBounds(true);
   cardImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto self = weak.lock()) self->startPhotograph();
   }));
   box->addSubview(cardImageView_);
-  // The badge stands at (111, 68.5) on the card picture, reaching 3.5 points below it:
-  // it lies on the frame, so the picture's clipping of its photo leaves the badge whole.
-  finishImageView_ = kit::ImageView::make({4 + 111, 4 + 68.5, 21, 21}, "");
-  box->addSubview(finishImageView_);
+  // The badge stands at (111, 68.5) on the card picture, reaching 3.5 points below it;
+  // the picture does not clip, so it shows whole.
+  finishImageView_ = kit::ImageView::make({111, 68.5, 21, 21}, "");
+  cardImageView_->addSubview(finishImageView_);
   view()->addSubview(kit::ImageView::make({box->frame().x() + 4 + 129 + 15, box->frame().y(), 137, 94},
                                           "user_authentication_card_example"));
 

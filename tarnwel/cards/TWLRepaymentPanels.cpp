@@ -91,10 +91,6 @@ TWLPopUpPanel::~TWLPopUpPanel() {
 
 void TWLPopUpPanel::show() {
   shown_ = true;
-  if (auto top = coverView_->superview()) {
-    top->bringSubviewToFront(*coverView_);
-    top->bringSubviewToFront(*alertView_);
-  }
   std::weak_ptr<kit::View> cover = coverView_, box = alertView_;
   kit::View::animate(kit::seconds(0.5), [cover, box] {
     if (auto c = cover.lock()) c->setAlpha(0.5);
@@ -238,7 +234,9 @@ void MyIdentityPanel::showPlaces() {
 
 // One character at a time, six at most, each in its own place; a deletion takes the last
 // one held. Several characters at once (a paste) are refused: the places could not show
-// them one each, and more than six could be held.
+// them one each, and more than six could be held. So is a character of two UTF-16 units
+// (an emoji): counted by the field's length it would fill one place and move the next
+// place on by two, so the places would no longer show what the field holds.
 bool MyIdentityPanel::textFieldShouldChange(kit::TextField& field, kit::TextRange, const std::string& replacement) {
   std::vector<std::string> held = characters(field.text());
   if (replacement.empty()) {

@@ -5,6 +5,8 @@
 namespace tarnwel {
 
 namespace {
+// Shown as they stand: the application ships no string table, so a look-up would give
+// back the same text.
 constexpr const char* kReleaseText = "松开手指加载更多内容...";
 constexpr const char* kPullText = "上拉加载更多内容...";
 

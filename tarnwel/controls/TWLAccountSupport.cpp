@@ -74,7 +74,8 @@ std::string codeSentText(const std::string& mobileNo) { return "短信验证码�
 
 std::string codeReplyText(const XRURLResponse& reply, const std::string& mobileNo) {
   if (reply.status && reply.value("respCode") == "0000") return codeSentText(mobileNo);
-  // The service writes "null" or "(null)" for a reason it does not give.
+  // The screen's respDesc: "null" or "(null)", what the service writes for a reason it
+  // does not give, is stored as the empty text.
   std::string reason = reply.value("respDesc");
   if (reason == "null" || reason == "(null)") reason.clear();
   // A request held for a login that did not come was never sent: its reason says so.

@@ -1,6 +1,7 @@
 #pragma once
 // A text field without the edit menu: it offers no cut, copy, paste or selection
-// action, so nothing can be pasted into it; typing and deleting work as usual.
+// action, so nothing can be pasted into it; typing and deleting work as usual. The kit
+// has one system version, so the field answers no to every edit action, the menu hidden.
 #include "kit/ui/TextField.h"
 
 namespace tarnwel {

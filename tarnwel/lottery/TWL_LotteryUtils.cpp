@@ -100,6 +100,8 @@ std::optional<std::string> TWL_LotteryUtils::getJSONWithObjects(const nlohmann::
 
 std::string twlLotteryValue(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
+// 21! no longer fits 64 bits (an overflow); no pick reaches it (16 reds at most), and
+// the count of more than 20 reds is 0 rather than an overflowed number.
 int64_t twlLotteryFactorial(int n) {
   int64_t value = 1;
   for (int i = 2; i <= n && i <= 20; ++i) value *= i;

@@ -44,7 +44,6 @@ double systemVersionNumber() { return std::strtod(kit::UiContext::current().prof
 // ---- The screen.
 
 TWLConvenienceMainViewController::TWLConvenienceMainViewController() {
-  setModuleName("Main");
   setTitleText(TWLTool::whiteLabelText(kTWLIPAppName));
 }
 
@@ -371,7 +370,7 @@ void TWLConvenienceMainViewController::handlePublicPictures(const XRURLResponse&
 
 void TWLConvenienceMainViewController::handleActivePictures(const XRURLResponse& reply) {
   auto picture = home::namedActivePicture(reply);
-  if (!picture || picture->address.empty() || picture->name.empty()) return;
+  if (!picture) return;
   auto weak = weakAs<TWLConvenienceMainViewController>();
   home::showActivePicture(pictureClient_, view(), *picture, [weak] {
     auto screen = weak.lock();

@@ -41,9 +41,10 @@ TWLNotice storableNotice(const nlohmann::json& notice) {
   return textDictionary(notice);
 }
 
-// A name the server gave a picture, usable as one file name in the cache folder.
+// A name the server gave a picture, usable as one file name in the cache folder (the
+// empty name too: its file is ".png").
 bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
          name.find('\0') == std::string::npos;
 }
 

@@ -188,10 +188,12 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
       return;
     }
     std::map<std::string, std::string> card;
-    if (const std::string bankName = field("bankName"); !bankName.empty()) card["bankName"] = bankName;
-    if (const std::string bankId = field("bankId"); !bankId.empty()) {
-      card["issUsers"] = bankId;
-      card["bankId"] = bankId;
+    // Each taken when the reply carries it, empty or not.
+    if (auto bankName = reply.response.find("bankName"); bankName != reply.response.end())
+      card["bankName"] = bankName->second;
+    if (auto bankId = reply.response.find("bankId"); bankId != reply.response.end()) {
+      card["issUsers"] = bankId->second;
+      card["bankId"] = bankId->second;
     }
     card["cardNo"] = ccmWithoutBlanks(cardNo_);
     card["cardHolderName"] = ccmWithoutBlanks(cardUserName_);

@@ -102,6 +102,8 @@ void TWLServicePublicPaymentChooseViewController::viewDidLoad() {
   tip->setAttributedText(std::move(tipText));
   root.addSubview(tip);
 
+  // The drawer's open flag belongs to the screen class: every instance shares it.
+  helpPanel_.shareOpenFlag("TWLServicePublicPaymentChooseViewController");
   helpPanel_.build(view(), kHelpPageId);
 }
 

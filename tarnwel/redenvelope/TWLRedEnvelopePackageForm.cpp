@@ -335,7 +335,10 @@ void TWLRedEnvelopePackageForm::twlNetworkResponse(const XRURLResponse& reply, c
   if (purpose == "KalvoAcctEnquiry") {
     // A failed enquiry, refused or unanswered, is silent: the line keeps its last balance.
     if (!respOK()) return;
-    if (std::optional<int64_t> fen = parseFen(reply.value("availableAmt"))) availableFen_ = *fen;
+    // The reply's balance as a number reader reads it: its leading number, to the fen;
+    // no number at all is 0.
+    const DecimalReading fen = readDecimal(reply.value("availableAmt"), 0, ExtraDigits::RoundHalfAway);
+    availableFen_ = fen.overflow ? 0 : fen.value;
     showBalance();
   } else if (purpose == "UserInfoQuery") {
     receiverChecked(reply);

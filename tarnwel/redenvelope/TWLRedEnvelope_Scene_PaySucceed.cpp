@@ -137,9 +137,10 @@ std::string TWLRedEnvelope_Scene_PaySucceed::shareText() const {
     if (std::optional<std::string> greets = kit::jsonvalue::text(kit::jsonvalue::field(json, "greets")))
       share.greeting = *greets;
     if (const nlohmann::json& list = kit::jsonvalue::field(json, "resultBean"); list.is_array()) {
+      // One per share, every entry counted; an entry that is not text is written as its
+      // JSON text (null as nothing).
       std::vector<std::string> passwords;
-      for (const auto& p : list)
-        if (std::optional<std::string> password = kit::jsonvalue::text(p)) passwords.push_back(*password);
+      for (const auto& p : list) passwords.push_back(kit::jsonvalue::anyText(p));
       share.passwords = passwords;
     }
   }

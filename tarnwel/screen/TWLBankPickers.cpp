@@ -268,6 +268,8 @@ void TWLCitySelectViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   view()->setBackgroundColor(kBankPickerGrey);
   if (locatePicker_) locatePicker_->removeFromSuperview();
+  // The picker goes with the screen: the kit unloads no view on a memory warning, so
+  // there is no earlier moment to cancel it.
   locatePicker_ = WQArea2PickerView::make(0, weakAs<WQArea2PickerDelegate>(), weakAs<WQArea2PickerDatasource>());
   locatePicker_->setFrame({0, bankPickerTop(), bankPickerScreen().width, WQArea2PickerView::kHeight});
   view()->addSubview(locatePicker_);

@@ -25,6 +25,8 @@ constexpr double kWaveHeight = 4.5;
 
 TWLBaseOrderViewController::TWLBaseOrderViewController() { setTitleText("确认订单"); }
 
+// Every caller sets the order before the screen shows. Without one the screen reads it
+// as an absent object reads: number empty, amount 0.00.
 std::pair<std::string, std::string> TWLBaseOrderViewController::row(unsigned index) const {
   const std::string orderId = requestOrder_ ? requestOrder_->orderId() : std::string();
   if (index == 0) return {"订单号", orderId};

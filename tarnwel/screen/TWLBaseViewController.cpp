@@ -110,6 +110,7 @@ void TWLBaseViewController::buildRightMenu() {
 
 void TWLBaseViewController::viewWillAppear(bool animated) {
   TWLInterfaceViewController::viewWillAppear(animated);
+  // The application always has the device services; a test may run a screen without them.
   if (kit::DeviceServices::exists()) kit::DeviceServices::current().analytics().beginPage(titleText_);
 }
 

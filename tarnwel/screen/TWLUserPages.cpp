@@ -40,7 +40,10 @@ std::string userDisplayName() {
 
 kit::AttributedText balanceText(const std::string& fen, const std::string& caption) {
   kit::AttributedText out;
-  out.append(formatFenAsYuan(parseFen(fen).value_or(0)) + "\r\n" + caption);
+  // The leading number of the text, as a number reader takes it ("12abc" is 12 fen,
+  // "12.5" is 12.5 fen, shown rounded to the fen: 0.13); no number at all is 0.00.
+  const DecimalReading reading = readDecimal(fen, 0, ExtraDigits::RoundHalfAway);
+  out.append(formatFenAsYuan(reading.overflow ? 0 : reading.value) + "\r\n" + caption);
   out.lineSpacing = 3;
   return out;
 }

@@ -9,7 +9,9 @@ namespace tarnwel {
 
 namespace {
 
-// A count from which a whole block still fits in the integer range, else 0.
+// A count from which a whole block still fits in the integer range, else 0. Adding one
+// to a negative stored value would send a number with a minus sign ("-00004"), and to
+// one near the integer's end would overflow; either starts again at 1 instead.
 int64_t withRoomForABlock(int64_t last) {
   return last >= 0 && last <= std::numeric_limits<int64_t>::max() - TraceNumbers::kBlock ? last : 0;
 }

@@ -93,7 +93,6 @@ void TWLSettingViewController::viewDidLoad() {
   tableView_->setTableHeaderView(band(w, 28, true));
   tableView_->setTableFooterView(band(w, 28, false));
   view()->addSubview(tableView_);
-  if (bottomMenuView()) view()->bringSubviewToFront(*bottomMenuView());
 
   showWaitView("请稍等");
   interface().clientUpdate();

@@ -126,7 +126,13 @@ std::shared_ptr<kit::TableCell> TWLSellBagListViewController::cellForRow(kit::Ta
     auto tile = std::static_pointer_cast<TWLSellProductView>(side == 0 ? cell->leftProductView()
                                                                        : cell->rightProductView());
     if (first + side >= goods.size()) {
-      tile->setHidden(true);
+      // The last row's right tile of an odd count: no texts, no picture, and its name,
+      // price and picture hidden.
+      tile->productNameLabel()->setText("");
+      tile->productPriceLabel()->setText("");
+      tile->productNameLabel()->setHidden(true);
+      tile->productPriceLabel()->setHidden(true);
+      tile->productImageView()->setHidden(true);
       continue;
     }
     const TWLShopGoods& item = goods[first + side];

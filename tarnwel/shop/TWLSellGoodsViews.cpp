@@ -142,7 +142,8 @@ TWLSellProductView::TWLSellProductView(kit::Rect frame) : kit::View(frame) {
   productImageView_->addGestureRecognizer(
       kit::TapGesture::make([this](kit::TapGesture& tap) { pictureTapped(tap.location()); }));
   sgvOnTap(rightMinusImageView_, this, &TWLSellProductView::reduceProductQuantity);
-  sgvOnTap(rightPlusImageView_, this, &TWLSellProductView::selectProduct);
+  // The plus mark has no tap of its own: a tap on it is a tap on the picture, which
+  // counts it as an increase (pictureTapped).
   hideEditMenu();
 }
 
@@ -210,10 +211,7 @@ void TWLSellProductView::flyIntoTheBag() {
         if (auto view = weak.lock()) view->setFrame({30, screenHeight - 24.5, 5, 5});
       },
       [weak](bool) {
-        if (auto view = weak.lock()) {
-          view->setHidden(true);
-          view->removeFromSuperview();
-        }
+        if (auto view = weak.lock()) view->setHidden(true);
       });
   flyingImageView_ = flying;
 }

@@ -23,6 +23,8 @@ void TWLSellOrderViewController::viewDidLoad() {
 
 void TWLSellOrderViewController::confirmPay() {
   auto stack = navigationStack();
+  // The checkout always sets the order; without one the card payment would open with
+  // nothing to pay (no order number, amount 0), so nothing opens.
   if (!stack || !requestOrder()) return;
   TWLScreenRegistry::current().open(*stack, false, kTWLScreenSwipingCard, std::string("order"), requestOrder());
 }

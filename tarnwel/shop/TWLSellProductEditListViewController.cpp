@@ -80,7 +80,13 @@ std::shared_ptr<kit::TableCell> TWLSellProductEditListViewController::cellForRow
       continue;
     }
     if (entry > goods.size()) {
-      tile->setHidden(true);
+      // The last row's right tile of an odd count: no texts, no picture, and its name,
+      // price and picture hidden.
+      tile->productNameLabel()->setText("");
+      tile->productPriceLabel()->setText("");
+      tile->productNameLabel()->setHidden(true);
+      tile->productPriceLabel()->setHidden(true);
+      tile->productImageView()->setHidden(true);
       continue;
     }
     const TWLShopGoods& item = goods[entry - 1];

@@ -64,6 +64,8 @@ protected:
   void viewDidLoad() override;
 
 private:
+  // A change needs the goods item: "0" without one (no opener does that) would send a
+  // change without a goods id, so it saves as an addition.
   bool isChange() const { return editMode_ == "0" && product_.has_value(); }
   void openPicker(bool camera);
   // Back to the list that opened the editor.

@@ -49,6 +49,8 @@ std::optional<std::filesystem::path> textFolder() {
   return folder;
 }
 
+// The guide name followed by the user's mobile number. With no user (or no number) the
+// key is the guide name alone: nothing says what an absent number adds.
 std::string guideKey(std::string_view guide) {
   std::string key(guide);
   if (const Dictionary* info = TWLTool::fetchUserInfo()) {

@@ -44,7 +44,8 @@ std::optional<TWLHomeMenuItem> itemFromPlist(const nlohmann::json& value) {
 ToolState& menus() {
   ToolState& tool = ToolContext::current().toolState();
   if (!tool.menusBuilt) {
-    // Set first: the steps below read the tables through the class again.
+    // The tables are built once, at the first use of any of them: C++ has no class
+    // initialiser, and nothing reads them before. Set first: the steps below read the tables through the class again.
     tool.menusBuilt = true;
     tool.menuListSelected.clear();
     tool.menuListUnSelected.clear();
@@ -82,6 +83,7 @@ const std::vector<TWLCardReaderType>& TWLTool::fetchCardReaderTypeList() { retur
 
 std::vector<TWLHomeMenuItem> TWLTool::fetchMenuListSelectedBySort() {
   std::vector<TWLHomeMenuItem> sorted = menus().menuListSelected;
+  // Items of equal order keep their list order (the order of equal items is left open).
   std::stable_sort(sorted.begin(), sorted.end(), [](const TWLHomeMenuItem& a, const TWLHomeMenuItem& b) {
     return leadingInteger(a.order) < leadingInteger(b.order);
   });
@@ -155,6 +157,7 @@ bool TWLTool::fetchMenuListFromFile() {
     }
   }
   if (!error.empty()) {
+    // "err:" with what went wrong; no exception is raised here, so the text is our own.
     ServiceContext::current().log("err:" + error);
     return false;
   }

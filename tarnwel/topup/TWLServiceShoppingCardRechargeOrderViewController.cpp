@@ -31,6 +31,8 @@ void TWLServiceShoppingCardRechargeOrderViewController::viewDidLoad() {
 
 void TWLServiceShoppingCardRechargeOrderViewController::confirmPay() {
   auto stack = navigationStack();
+  // Every opener sets the order; without one a payment screen would open with nothing
+  // to pay (no order number, amount 0), so nothing opens.
   if (!stack || !requestOrder()) return;
   if (requestOrder()->payTool() == kTWLOrderPayToolCard)
     TWLScreenRegistry::current().open(*stack, false, kTWLScreenSwipingCard, "ShoppingCardRecharge", requestOrder());

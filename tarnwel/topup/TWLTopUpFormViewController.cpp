@@ -499,7 +499,8 @@ void TWLTopUpFormViewController::choosePayMethod(bool account) {
 void TWLTopUpFormViewController::changeNextButtonBackground() {
   if (!nextStepButton_) return;
   const std::string number = mobileNoTextField_->text();
-  bool ready = !number.empty() && rechargePriceSelectedIndex_.has_value() && !payType_.empty();
+  // The amount as shown: a row chosen with an empty amount leaves the button grey.
+  bool ready = !number.empty() && !rechargePriceLabel_->text().empty() && !payType_.empty();
   if (member_.target == Target::FuelCard) {
     // Lengths in characters, whatever their bytes.
     ready = ready && kit::utf16Length(number) == 11 && !realNameTextField_->text().empty() &&

@@ -281,6 +281,15 @@ void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLRespons
     }
     return;
   }
+  if (purpose == "BindFinancingCard") {
+    // Not sent by this screen; a reply of that name is read the same way.
+    twlLogReply(respCode(), respDesc());
+    if (respCode() == "0000")
+      showSuccess();
+    else
+      showToast(respDesc());
+    return;
+  }
   if (purpose != "GetFinancingCardList" || !outcome_.isLookingUp()) return;
   const TWLOrderPayment found = taken(reply);
   if (found == TWLOrderPayment::Unknown && reply.status && reply.value("respCode") == "0000") {

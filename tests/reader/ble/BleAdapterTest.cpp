@@ -304,6 +304,7 @@ TEST_F(BleAdapterTest, TheIssuersAnswerGoesBackWithBothResponseCodeBytesAndARefu
   identify(8);
   swiper->setIsICType(true);
   reader().answer(0x09, 0x23, {{.data = {0x00, 0x00}}});
+  swiper->setTarnWelSwipeMethod(kReadModeSecondIssuance);
   swiper->secondIssuance("910a0102030405060708", "0005");
   runtime.advance(2s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"onICResponse"});
@@ -313,12 +314,14 @@ TEST_F(BleAdapterTest, TheIssuersAnswerGoesBackWithBothResponseCodeBytesAndARefu
 
   for (std::uint8_t refusal : {0x86, 0xF2, 0xFC}) {
     reader().answer(0x09, 0x23, {{.status = refusal}});
+    swiper->setTarnWelSwipeMethod(kReadModeSecondIssuance);
     swiper->secondIssuance("910a0102030405060708", "0000");
     runtime.advance(2s);
     EXPECT_EQ(events->take(), std::vector<std::string>{"onError -20 操作失败"});
   }
   // A stripe card has no issuer data to take.
   swiper->setIsICType(false);
+  swiper->setTarnWelSwipeMethod(kReadModeSecondIssuance);
   swiper->secondIssuance("910a", "0000");
   runtime.drain();
   EXPECT_EQ(events->take(), std::vector<std::string>{"onICResponse"});

@@ -133,6 +133,8 @@ TEST_P(BleChipKindsTest, ReadsAChipCardWithItsEmvDataAndTakesTheIssuersAnswer) {
     EXPECT_NE(data.cardInfo.find(hexUpper(kind->encipheredPinBlock())), std::string::npos) << data.cardInfo;
   }
 
+  swiper->setTarnWelSwipeMethod(kReadModeSecondIssuance);
+
   swiper->secondIssuance("910a0102030405060708303072", "0000");
   runtime.advance(5s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"issuer data taken"});
@@ -140,6 +142,7 @@ TEST_P(BleChipKindsTest, ReadsAChipCardWithItsEmvDataAndTakesTheIssuersAnswer) {
   EXPECT_EQ(hexLower(kind->issuerData()[0].responseCode), "3030");
 
   kind->refuseIssuerData();
+  swiper->setTarnWelSwipeMethod(kReadModeSecondIssuance);
   swiper->secondIssuance("910a0102030405060708303072", "0005");
   runtime.advance(5s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -20 操作失败"});

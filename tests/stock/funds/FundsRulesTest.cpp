@@ -34,6 +34,11 @@ TEST(FundsRules, ChargeAmountsAgainstTheLimits) {
   for (const auto& c : cases) EXPECT_EQ(c.limit.refusalFor(jqLeadingNumber(c.typed)), c.refusal) << c.typed;
   EXPECT_DOUBLE_EQ(jqLeadingNumber("  12abc"), 12);
   EXPECT_DOUBLE_EQ(jqLeadingNumber("100.5"), 100.5);
+  // An exponent counts when digits follow its "e".
+  EXPECT_DOUBLE_EQ(jqLeadingNumber("1.5e3"), 1500);
+  EXPECT_DOUBLE_EQ(jqLeadingNumber("2E-2x"), 0.02);
+  EXPECT_DOUBLE_EQ(jqLeadingNumber("7e"), 7);
+  EXPECT_DOUBLE_EQ(jqLeadingNumber("7e+"), 7);
 }
 
 TEST(FundsRules, WithdrawalAmountsAndTheDayWord) {

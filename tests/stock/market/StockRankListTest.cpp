@@ -116,7 +116,7 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
   runtime.drain();
   EXPECT_EQ(presenter->heavyStockListAry().size(), 15u);
   EXPECT_EQ(presenter->page().pageIndex, 1) << "the failed page is not skipped";
-  EXPECT_TRUE(screen->emptyView()->isHidden()) << "the rows shown stay";
+  EXPECT_EQ(screen->tableView()->numberOfRows(0), 15) << "the rows shown stay";
   EXPECT_FALSE(screen->tableView()->loadMoreFooter()->isLoading());
   presenter->loadMoreHeavyStockList();
   runtime.drain();
@@ -130,14 +130,12 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
 TEST_F(StockRankListTest, AFailedFirstPageChangesNothingAndAPullLoadsAgain) {
   transport->answer("GET", "/hot/stock/list", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   auto screen = openHot();
-  ASSERT_TRUE(screen->emptyView());
-  EXPECT_TRUE(screen->emptyView()->isHidden());
+  EXPECT_FALSE(screen->tableView()->backgroundView()) << "there is no empty view";
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   transport->on("GET", "/hot/stock/list", rankPage);
   screen->eventHandler()->loadHotStockListAtFirstPage();
   runtime.drain();
   EXPECT_EQ(screen->eventHandler()->hotListAry().size(), 15u);
-  EXPECT_TRUE(screen->emptyView()->isHidden());
 }
 
 TEST_F(StockRankListTest, AnEmptyListRemovesLoadingMore) {

@@ -278,6 +278,7 @@ TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
     auto order = std::make_shared<JQStockOrder>();
     order->status = 2000;
     order->prompt = prompt;
+    order->hasPrompt = true;
     cell.setStockOrder(order);
     cell.layoutIfNeeded();
     EXPECT_FALSE(cell.prompt()->isHidden());

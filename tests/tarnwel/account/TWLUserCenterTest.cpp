@@ -66,6 +66,19 @@ Dictionary user(const std::string& realName, const std::string& authenFlag) {
           {"userType", "00"},     {"tagDesc", "已认证"},        {"customerId", "C0001"}};
 }
 
+// The amount is the leading number of the fen text, read as a number reader reads it.
+TEST(TWLUserCenterTest, BalanceIsTheLeadingNumberOfItsFenText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12abc", "0.12"}, {"12.5", "0.13"}, {" 250", "2.50"}, {"abc", "0.00"}, {"", "0.00"}};
+  for (const auto& [fen, shown] : cases) {
+    CentreApp app(user("", "3"));
+    app.open(Answer::ok({{"availableAmt", fen}, {"cashAvailableAmt", "5"}}));
+    EXPECT_EQ(app.screen->accountBalance()->attributedText().value_or(kit::AttributedText{}).plainText(),
+              std::string(shown) + "\r\n我的资产")
+        << fen;
+  }
+}
+
 TEST(TWLUserCenterTest, HeaderAndAmountsComeFromTheUserAndTheBalanceReply) {
   CentreApp app(user("", "3"));
   app.open(Answer::ok({{"availableAmt", "12345"}, {"cashAvailableAmt", "5"}}));

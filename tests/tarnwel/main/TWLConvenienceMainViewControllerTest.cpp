@@ -594,6 +594,32 @@ TEST(TWLConvenienceMainViewControllerTest, ActivityPictureIsFetchedWithoutBlocki
   EXPECT_EQ(server.fetched("festival"), 1);
 }
 
+// A first entry with an empty address or an empty name is still an activity picture:
+// what can be fetched shows (an empty name keeps it as ".png"), what cannot leaves an
+// empty layer for the same time, and the chain goes on after it.
+TEST(TWLConvenienceMainViewControllerTest, ActivityPictureWithAnEmptyAddressOrNameStillTakesItsTurn) {
+  PictureServer server;
+  const std::string address = server.add("blank", {320, 568}, kit::Color::rgb(250, 200, 0));
+  struct Case {
+    std::string address, name;
+    int fetched;
+  };
+  const Case cases[] = {{address, "", 1}, {"", "festival", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address + "|" + c.name);
+    HomeApp app;
+    app.answerData("GetActivePictures",
+                   {{"resultBean", json::array({{{"goodpic", c.address}, {"goodname", c.name}}})}});
+    app.start();
+    ASSERT_TRUE(app.waitFor([&] { return !app.home()->view()->isUserInteractionEnabled(); }));
+    app.advance(3.5);
+    EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
+    EXPECT_EQ(app.sent("ClientUpdate2"), 2u);
+    if (c.fetched) EXPECT_TRUE(std::filesystem::exists(app.app.runtime.directories().library() / "ActivePic" / ".png"));
+  }
+  EXPECT_EQ(server.fetched("blank"), 1);
+}
+
 TEST(TWLConvenienceMainViewControllerTest, ActivityPictureNameCannotReachOutOfItsFolder) {
   PictureServer server;
   const std::string address = server.add("escape", {10, 10}, kit::Color::black());

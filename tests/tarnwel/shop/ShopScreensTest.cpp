@@ -270,7 +270,7 @@ TEST(ShopScreensTest, OnTheShownStripOnlyThePlusMarkAddsAndEachPieceFliesIntoThe
   ASSERT_TRUE(flying);
   EXPECT_TRUE(flying->window());
   app.advance(1.1);
-  EXPECT_FALSE(flying->window());
+  EXPECT_TRUE(flying->isHidden()) << "the copy is hidden where the move ends";
   EXPECT_EQ(flying->frame(), (kit::Rect{30, app.window().bounds().height() - 24.5, 5, 5}));
   // The quantity label and the strip between the marks take no piece.
   const kit::Point taps[] = {{side / 2, side - 15}, {side / 2 - 25, side - 15}, {side / 2 + 25, side - 5}};
