@@ -126,16 +126,24 @@ void ScrollView::endUserDrag(Point velocity) {
   // resting offset is worked out.
   if (header_) header_->dragEnded(*this);
   Point target = restingOffset(contentOffset(), velocity);
+  const Point worked = target;
   auto d = scrollDelegate_.lock();
   if (d) d->scrollViewWillEndDragging(*this, velocity, target);
   bool decelerate = target != contentOffset();
   dragging_ = false;
+  const EdgeInsets insetAtRelease = inset_;
   if (d) d->scrollViewDidEndDragging(*this, decelerate);
   if (!decelerate) return;
   decelerating_ = true;
-  deceleration_.start(true, kDeceleration, [this, target] {
+  const Point released = contentOffset();
+  deceleration_.start(true, kDeceleration, [this, target, worked, released, velocity, insetAtRelease] {
     auto keep = weak_from_this().lock();
-    applyOffset(target);
+    // The list bounces back to the edge in force when it comes to rest: an inset that
+    // changed on the way (a footer's space kept under the list while its next page
+    // loads) moves where it rests, unless the delegate chose the resting place.
+    Point rest = target;
+    if (inset_ != insetAtRelease && target == worked) rest = restingOffset(released, velocity);
+    applyOffset(rest);
     decelerating_ = false;
     if (auto d = scrollDelegate_.lock()) d->scrollViewDidEndDecelerating(*this);
   });

@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel {
 
@@ -76,12 +77,28 @@ void SCHttpClient::postRequestWithPhoneNumber(const std::string& phoneNumber) {
   request.header("Content-Length", std::to_string(body.size()));
   request.body = std::move(body);
   soapData_.clear();
+  waiting_ = true;
+  // Kept by the application until the request ends, not by the screen that made it.
+  if (auto self = weak_from_this().lock(); self && ToolContext::exists()) ToolContext::current().keepSoapClient(self);
   http_.send(std::move(request), [this](kit::HttpResponse response) {
     // Whatever the server sends is read, an error status included; only a request
     // that got no reply at all ends here, with nothing to read.
-    if (!response.ok()) return;
-    connectionDidReceiveResponse();
-    if (!response.body.empty()) connectionDidReceiveData(response.body);
+    if (response.ok()) {
+      connectionDidReceiveResponse();
+      if (!response.body.empty()) connectionDidReceiveData(response.body);
+    }
+    requestEnded();
+  });
+}
+
+void SCHttpClient::requestEnded() {
+  waiting_ = false;
+  // Let go at the main queue's next turn, not inside the HTTP client's own completion.
+  std::weak_ptr<SCHttpClient> weak = weak_from_this();
+  if (weak.expired()) return;
+  kit::dispatchToMain([weak] {
+    auto self = weak.lock();
+    if (self && ToolContext::exists()) ToolContext::current().releaseSoapClient(self.get());
   });
 }
 

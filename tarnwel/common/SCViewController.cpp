@@ -23,9 +23,8 @@ void SCViewController::viewDidLoad() {
 }
 
 void SCViewController::pushButtonPressed() {
-  clients_.push_back(std::make_unique<SCHttpClient>(service_));
   auto field = phoneNumber_.lock();
-  clients_.back()->postRequestWithPhoneNumber(field ? field->text() : std::string{});
+  std::make_shared<SCHttpClient>(service_)->postRequestWithPhoneNumber(field ? field->text() : std::string{});
 }
 
 }  // namespace tarnwel

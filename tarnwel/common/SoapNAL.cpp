@@ -2,6 +2,7 @@
 
 #include "kit/ui/Alert.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/tools/ToolContext.h"
 
 #include <libxml/parser.h>
 
@@ -35,13 +36,7 @@ struct SoapNALEvents {
 
 std::shared_ptr<SoapNAL> SoapNAL::shareInstance() {
   // Main thread only, as every reply is read there.
-  static std::weak_ptr<SoapNAL> shared;
-  std::shared_ptr<SoapNAL> reader = shared.lock();
-  if (!reader) {
-    reader = std::make_shared<SoapNAL>();
-    shared = reader;
-  }
-  return reader;
+  return ToolContext::exists() ? ToolContext::current().soapReader() : std::make_shared<SoapNAL>();
 }
 
 void SoapNAL::parserSoapXML(std::string_view data, Block block) {

@@ -3,8 +3,8 @@
 // goes to the callback and is shown in the alert "手机号码信息" with the one button
 // "确定"; reading stops there. A reply without the element, or one that breaks off
 // inside it, shows nothing and calls nothing. One shared reader serves every client:
-// shareInstance() makes it on first use and it lives while a client holds it; each feed
-// reads from the start, at once.
+// shareInstance() makes it on first use and the application's tool context keeps it for
+// the application's life; each feed reads from the start, at once.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +19,8 @@ class SoapNAL final {
 public:
   using Block = std::function<void(const std::string& result)>;
 
-  // The one reader, made on first use; it goes when the last holder lets it go, so
-  // nothing of it outlives the clients that read with it.
+  // The one reader, made on first use and kept by the application's tool context (a
+  // reader of its own for each caller where there is no such context).
   static std::shared_ptr<SoapNAL> shareInstance();
 
   // Keeps the callback and reads the reply at once.

@@ -1,6 +1,5 @@
 #include "tarnwel/main/TWLPartnerStockEntry.h"
 
-#include "kit/core/Config.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Ui.h"
 #include "stock/facade/JQSdkFacade.h"
@@ -84,10 +83,9 @@ void TWLPartnerStockEntry::showPXHVPageWithToken(TWLInterfaceViewController& scr
     return;
   }
   std::weak_ptr<TWLInterfaceViewController> weak = screen.weakAs<TWLInterfaceViewController>();
-  // Demonstrations outside the exchange's hours may let the module trade at any time.
-  const bool tradableAnyTime = kit::Runtime::current().config().boolean("partner.tradableAnyTime", false);
+  // The short form: the module keeps the exchange's real trading hours.
   stock::JQSdkFacade::sharedInstance().configSdkWithMemberId(
-      memberId, token, tradableAnyTime, [] { ServiceContext::current().log("正在配置SDK"); },
+      memberId, token, [] { ServiceContext::current().log("正在配置SDK"); },
       // The module answers on a queue of its own; the screen is touched on the main one.
       [weak, this](bool succeeded, const std::string& code, const std::string& message) {
         kit::dispatchToMain([weak, this, succeeded, code, message] {

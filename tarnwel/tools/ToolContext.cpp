@@ -2,6 +2,8 @@
 
 #include "reader/adapters/CZidizBlueToothSwiper.h"
 #include "reader/adapters/ReaderContext.h"
+#include "tarnwel/common/SCHttpClient.h"
+#include "tarnwel/common/SoapNAL.h"
 #include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/tools/ToolState.h"
 
@@ -36,5 +38,18 @@ reader::ReaderContext& ToolContext::readerContext() {
 }
 
 void ToolContext::closeReaders() { readerContext_.reset(); }
+
+const std::shared_ptr<SoapNAL>& ToolContext::soapReader() {
+  if (!soapReader_) soapReader_ = std::make_shared<SoapNAL>();
+  return soapReader_;
+}
+
+void ToolContext::keepSoapClient(std::shared_ptr<SCHttpClient> client) {
+  if (client) soapClients_.push_back(std::move(client));
+}
+
+void ToolContext::releaseSoapClient(const SCHttpClient* client) {
+  std::erase_if(soapClients_, [client](const std::shared_ptr<SCHttpClient>& kept) { return kept.get() == client; });
+}
 
 }  // namespace tarnwel

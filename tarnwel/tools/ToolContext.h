@@ -9,6 +9,7 @@
 #include "tarnwel/tools/TWLOrderOutcomes.h"
 
 #include <memory>
+#include <vector>
 
 namespace kit {
 class AudioSession;
@@ -20,6 +21,8 @@ class ReaderContext;
 
 namespace tarnwel {
 
+class SCHttpClient;
+class SoapNAL;
 struct ToolState;
 
 class ToolContext final {
@@ -50,11 +53,23 @@ public:
   // Lets the reader stack go (the screens that drive it have gone first).
   void closeReaders();
 
+  // The number-location demo's one shared reply reader, made on first use.
+  const std::shared_ptr<SoapNAL>& soapReader();
+  // Its clients whose request is on its way: each is kept from its sending until its reply
+  // has been read (or none came), as a connection keeps its delegate, whatever became of
+  // the screen that made it. Those still on their way when the context goes are dropped
+  // with their requests.
+  void keepSoapClient(std::shared_ptr<SCHttpClient> client);
+  void releaseSoapClient(const SCHttpClient* client);
+  size_t soapClientsOnTheirWay() const { return soapClients_.size(); }
+
 private:
   std::unique_ptr<ToolState> tool_;
   TWLOrderOutcomes orderOutcomes_;
   std::shared_ptr<kit::AudioSession> audioSession_;
   std::unique_ptr<reader::ReaderContext> readerContext_;
+  std::shared_ptr<SoapNAL> soapReader_;
+  std::vector<std::shared_ptr<SCHttpClient>> soapClients_;
 };
 
 }  // namespace tarnwel

@@ -276,6 +276,55 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), before + 1);
 }
 
+// The local lists are read at the moments a load cycle starts (a pull on the list, a
+// favourite changed elsewhere) and only then: back from a stock's detail, the tab shows
+// its recently viewed section as it was until the next cycle.
+TEST_F(SelectStockTest, TheRecentlyViewedListIsReadAtEachLoadCycleAndOnlyThen) {
+  closeGuide();
+  // The stocks of the hot list are in the phone's stock index, as after a sync.
+  ASSERT_TRUE(JQStockDBManager::sharedInstance().refillWithItems(json::parse(R"([
+      {"stockMarket":1,"stockCode":"000002","stockName":"万科股份","pinyin":"WKGF"},
+      {"stockMarket":0,"stockCode":"600001","stockName":"邯郸钢铁","pinyin":"HDGT"}])"),
+                                                                  "20260101"));
+  auto table = selection()->tableView();
+  const auto view = [&](kit::IndexPath row) {
+    // The row brought up clear of the tab bar, as a finger scrolls it.
+    table->setContentOffset({0, table->rectForRow(row).y() - 100});
+    runtime.drain();
+    auto cell = table->cellForRow(row);
+    ASSERT_TRUE(cell);
+    tap(*cell);
+    ASSERT_TRUE(std::dynamic_pointer_cast<JQStockDetailViewController>(slot->topScreen()));
+    slot->pop(false);
+    runtime.advance(std::chrono::seconds(1));
+    ASSERT_EQ(slot->topScreen(), selection());
+  };
+  const std::vector<std::string> withoutViewed{"", "", "自选股票", "沛众热买", "沛众重仓"};
+  const std::vector<std::string> withViewed{"", "", "自选股票", "最近浏览", "沛众热买", "沛众重仓"};
+
+  view({3, 0});  // 万科股份 of the hot list
+  EXPECT_EQ(titles(), withoutViewed) << "not read when the tab shows again";
+  EXPECT_EQ(table->numberOfSections(), 5);
+
+  // A favourite changed elsewhere: a load cycle, which reads the lists.
+  runtime.notifications().post(JQNoti_FavedStockUpdated);
+  runtime.drain();
+  EXPECT_EQ(titles(), withViewed);
+  EXPECT_EQ(namesIn(3), (std::vector<std::string>{"万科股份"}));
+  EXPECT_EQ(table->numberOfSections(), 6);
+
+  view({4, 1});  // 邯郸钢铁 of the hot list
+  EXPECT_EQ(namesIn(3), (std::vector<std::string>{"万科股份"})) << "not read when the tab shows again";
+
+  // A pull on the list at its top: a load cycle, which reads them again.
+  table->setContentOffset({0, 0});
+  ui.window()->drag({160, 200}, {160, 360}, 8);
+  EXPECT_TRUE(table->refreshHeader()->isRefreshing());
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(namesIn(3), (std::vector<std::string>{"邯郸钢铁", "万科股份"}));
+  EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+}
+
 // Each of the screen's cells is the first object of the interface file named after it.
 TEST_F(SelectStockTest, EveryCellComesFromItsInterfaceFile) {
   auto load = [](const char* name) { return JQSelectStockViewController::loadCellFromNib(name); };

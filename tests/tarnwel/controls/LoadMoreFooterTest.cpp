@@ -73,16 +73,40 @@ TEST_F(LoadMoreFooterTest, SixtyFourPointsLoadNothingSixtySixLoadOnePage) {
   EXPECT_EQ(footer().state(), RefreshFooterView::Loading);
   EXPECT_TRUE(footer().activityView()->isAnimating());
   EXPECT_TRUE(footer().arrowLayer()->isHidden());
-  EXPECT_EQ(list->contentInset().bottom, 65);  // the space stays while the page loads
-  world.advance(5);
+  // The space arrives 0.2 s after the finger lifts, before the list has come back to its
+  // end, so the list rests with the space (and the loading footer in it) in view.
   EXPECT_EQ(list->contentInset().bottom, 65);
+  EXPECT_EQ(list->contentOffset().y, 665);
+  world.advance(5);
+  EXPECT_EQ(list->contentInset().bottom, 65);  // the space stays while the page loads
+  EXPECT_EQ(list->contentOffset().y, 665);
 
+  // The page comes: the rows it adds fill the place where the space was.
+  list->setContentSize({320, 1400});
   screen->loading = false;
   screen->footer->refreshScrollViewDataSourceDidFinishedLoading(*list);
   EXPECT_EQ(footer().state(), RefreshFooterView::Normal);
   EXPECT_EQ(footer().statusLabel()->text(), "上拉加载更多内容...");
   world.advance(0.3);
   EXPECT_EQ(list->contentInset(), kit::EdgeInsets{});
+  EXPECT_EQ(list->contentOffset().y, 665);
+}
+
+// The moments of the space: not yet there as the finger lifts, there at 0.2 s while the
+// list is still on its way back, and the list at rest above it at 0.3 s.
+TEST_F(LoadMoreFooterTest, TheSpaceArrivesBeforeTheListComesToRest) {
+  auto& window = world.window();
+  window.touchDown({160, 350});
+  for (double y = 340; y >= 270; y -= 10) window.touchMove({160, y});  // 80 past the end
+  window.touchUp({160, 270});
+  EXPECT_EQ(screen->loads, 1);
+  EXPECT_EQ(list->contentInset().bottom, 0);
+  world.advance(0.2);
+  EXPECT_EQ(list->contentInset().bottom, 65);
+  EXPECT_GT(list->contentOffset().y, 665) << "still past the end";
+  world.advance(0.1);
+  EXPECT_EQ(list->contentOffset().y, 665);
+  EXPECT_FALSE(list->isDecelerating());
 }
 
 TEST_F(LoadMoreFooterTest, TheTextFollowsTheFingerPastTheEndAndBack) {

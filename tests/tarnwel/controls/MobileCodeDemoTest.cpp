@@ -3,6 +3,7 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/common/SCViewController.h"
+#include "tarnwel/tools/ToolContext.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -78,18 +79,23 @@ std::string reply(const std::string& inner) {
 class MobileCodeDemoTest : public ::testing::Test {
 protected:
   MobileCodeDemoTest() { ui.window()->setRootScreen(screen); }
-  // The client's connection closes before the server stops (which would otherwise wait it out).
   ~MobileCodeDemoTest() override {
     ui.window()->setRootScreen(nullptr);
     screen.reset();
   }
 
+  // Until every request sent has been answered and its client let go (its connection
+  // closes with it, before the server stops, which would otherwise wait it out).
+  void waitForReplies() {
+    ASSERT_TRUE(app.runtime.runLoop().runUntil([&] { return ToolContext::current().soapClientsOnTheirWay() == 0; },
+                                               std::chrono::seconds(10)));
+  }
   // Types the number, presses the button and waits for the reply to be read.
   void ask(const std::string& number) {
     ASSERT_TRUE(screen->phoneNumber()->type(number));
     ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
-    ASSERT_TRUE(app.runtime.runLoop().runUntil([&] { return !screen->client()->soapData().empty(); },
-                                               std::chrono::seconds(10)));
+    EXPECT_EQ(ToolContext::current().soapClientsOnTheirWay(), 1u);
+    waitForReplies();
   }
   bool logged(const std::string& line) { return std::find(app.log.begin(), app.log.end(), line) != app.log.end(); }
 
@@ -159,21 +165,33 @@ TEST_F(MobileCodeDemoTest, AReplyOfAnErrorStatusIsReadAsItCame) {
   EXPECT_EQ(alert->message(), "上海 上海");
 }
 
-// A second press leaves the first request to be answered; both replies go to the one
-// shared reader.
-TEST_F(MobileCodeDemoTest, ASecondPressLeavesTheFirstRequestToBeAnswered) {
+// Each press makes a client that lives as long as its request: a second press leaves
+// the first request to be answered, and a reply that comes after the screen has gone is
+// still read and shown. Every client reads with the one shared reader, which the
+// application keeps.
+TEST_F(MobileCodeDemoTest, EachRequestIsAnsweredWhateverBecameOfItsScreen) {
   server.setReply(reply("<getMobileCodeInfoResult>北京 北京</getMobileCodeInfoResult>"));
+  const std::shared_ptr<SoapNAL> reader = SoapNAL::shareInstance();
   ASSERT_TRUE(screen->phoneNumber()->type("13800138000"));
   ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
-  SCHttpClient* first = screen->client();
   ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
-  SCHttpClient* second = screen->client();
-  ASSERT_NE(first, second);
-  ASSERT_TRUE(app.runtime.runLoop().runUntil(
-      [&] { return !first->soapData().empty() && !second->soapData().empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(&first->reader(), SoapNAL::shareInstance().get());
-  EXPECT_EQ(&second->reader(), SoapNAL::shareInstance().get());
+  EXPECT_EQ(ToolContext::current().soapClientsOnTheirWay(), 2u);
+
+  // The screen goes before either reply has been read.
+  std::weak_ptr<SCViewController> gone = screen;
+  ui.window()->setRootScreen(nullptr);
+  screen.reset();
+  EXPECT_TRUE(gone.expired());
+  waitForReplies();
   EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "parserXML==北京 北京"), 2);
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "北京 北京");
+  EXPECT_EQ(SoapNAL::shareInstance(), reader) << "one reader, made once";
+
+  // A client made and sent by itself reads with the same reader.
+  auto client = std::make_shared<SCHttpClient>(SCMobileCodeService{"127.0.0.1", server.port()});
+  EXPECT_EQ(&client->reader(), reader.get());
 }
 
 TEST_F(MobileCodeDemoTest, TheTypedNumberIsEscapedInTheEnvelope) {

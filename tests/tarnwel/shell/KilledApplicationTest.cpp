@@ -140,7 +140,7 @@ public:
            << "\npayment.loginKey = " << (testing::testKeys() / "login-public.pem").string()
            << "\npayment.cardKey = " << (testing::testKeys() / "card-public.pem").string()
            << "\npartner.test.host = 127.0.0.1\npartner.test.port = " << partner_->port()
-           << "\npartner.tradableAnyTime = true\npartnerweb.movieUrl = " << site_->movieUrl()
+           << "\npartnerweb.movieUrl = " << site_->movieUrl()
            << "\npartnerweb.mallUrl = " << site_->mallUrl() << "\npartnerweb.cardManagerUrl = " << site_->cardManagerUrl()
            << "\n";
     return config ? "" : "cannot write " + configFile().string();

@@ -1,8 +1,8 @@
 #pragma once
 // A script for the terminal front end run to its end on the virtual clock, against the
 // payment and stock-partner simulators in this process, as scripts/run starts them
-// (every SMS code 246810; the stock market open all hours and the stock module trading
-// at any time).
+// (every SMS code 246810; the partner's market open all hours), the phone's clock
+// starting at 09:30 China time of a trading day, inside the exchange's hours.
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "TestApp.h"
@@ -65,10 +65,13 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   simOptions.outageFile = (outage / "payment").string();
   if (!places.databasePath.empty()) simOptions.databasePath = places.databasePath;
   simOptions.fixedSmsCode = "246810";
+  // The phone's clock starts at 09:30 China time of a trading day, as scripts/run starts a
+  // script's: the stock module trades in the exchange's hours by that clock.
+  const kit::TimePoint phoneStart = tradingDayOpening(kit::RunLoop::defaultStart());
   // The service keeps the application's clock, so the dates in the envelopes agree.
-  simOptions.clock = [] {
+  simOptions.clock = [phoneStart] {
     return std::chrono::system_clock::time_point(
-        (kit::Runtime::exists() ? kit::Runtime::current().now() : kit::RunLoop::defaultStart()).time_since_epoch());
+        (kit::Runtime::exists() ? kit::Runtime::current().now() : phoneStart).time_since_epoch());
   };
   sim::PaymentSimulator simulator(simOptions);
   if (places.onSimulatorLog) simulator.onLog = places.onSimulatorLog;
@@ -105,8 +108,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   {
     std::ofstream config(configFile);
     config << "partner.test.host = 127.0.0.1\npartner.test.port = " << partner.port()
-           << "\npartner.tradableAnyTime = true\n"
-           << "partnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl()
+           << "\npartnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl()
            << "\npartnerweb.cardManagerUrl = " << site.cardManagerUrl() << "\n";
   }
   struct RemoveConfig {
@@ -119,6 +121,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   TerminalAppOptions options;
   options.configFile = configFile;
   options.clock = kit::RunLoop::Mode::Virtual;
+  options.clockStart = phoneStart;
   if (!places.home.empty()) options.home = places.home;
   options.resources = sourceResources();
   options.payment = testPayment();
