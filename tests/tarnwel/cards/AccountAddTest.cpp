@@ -179,8 +179,10 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
       {"lost, the list shows it bound", Answer::failure(), true, kTWLCardBindingUnknownMessage},
       {"an earlier sending arrived", Answer::code(kTWLRepeatedRequestCode, "重复交易"), true,
        kTWLCardBindingUnknownMessage},
-      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
       {"refused", Answer::code("1009", "该银行卡已绑定"), true, nullptr},
+      // Last: the binding stays not known (nothing read of it), and a next binding of the
+      // list would look it up first.
+      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
   };
   signIn("00", "演示用户");
   for (const Case& c : cases) {
