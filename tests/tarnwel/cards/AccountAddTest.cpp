@@ -198,10 +198,12 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
     ASSERT_TRUE(two);
     pickAll(*two);
     a.service().answer("BankCardBind", c.bind);
-    a.service().answer("GetBankCardList2",
-                       c.listLoads ? rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018"),
-                                                                      cardRow("8", "6217000987654321098", "105")}))
-                                   : Answer::failure());
+    // The list is asked only after a binding not known.
+    if (c.message)
+      a.service().answer("GetBankCardList2",
+                         c.listLoads ? rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018"),
+                                                                        cardRow("8", "6217000987654321098", "105")}))
+                                     : Answer::failure());
     auto opened = std::dynamic_pointer_cast<TWLWithdrawalViewController>(a.stack->screens().at(1));
     ASSERT_TRUE(opened);
     const size_t rowsBefore = opened->bankList().size();
