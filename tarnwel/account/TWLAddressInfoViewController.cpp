@@ -4,9 +4,13 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/account/TWLAddressModifyViewController.h"
+#include "tarnwel/account/TWLAddressWrites.h"
+#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+
+#include <utility>
 
 namespace tarnwel {
 
@@ -15,6 +19,12 @@ using namespace userside;
 TWLAddressInfoViewController::TWLAddressInfoViewController() {
   setTitleText("收货地址");
   setRightMenuText("修改");
+  writes_.reload = [this] { return askList(); };
+}
+
+bool TWLAddressInfoViewController::askList() {
+  showWaitView("请求中,请稍等...");
+  return interface().getReceivAddress({{"application", "GetReceivAddress"}});
 }
 
 void TWLAddressInfoViewController::viewDidLoad() {
@@ -53,17 +63,31 @@ void TWLAddressInfoViewController::rightMenuClicked() {
 }
 
 void TWLAddressInfoViewController::next() {
-  if (leaving_) return;
+  if (leaving_ || sentWrite_) return;
   form_.nameTextField->setText(removing(form_.nameTextField->text(), " "));
   form_.phoneTextField->setText(removing(form_.phoneTextField->text(), " "));
+  // While an earlier write of the address list is not known, the list is looked up
+  // first and what became of it told; this one goes only once nothing is open.
+  writes_.before(writes_.whileAlive([this] { sendDefault(); }), twlAddressDefaultItem(addressInfo_.addressId),
+                 twlTellWriteHeld);
+}
+
+void TWLAddressInfoViewController::sendDefault() {
+  if (leaving_ || sentWrite_) return;
+  sentWrite_ = TWLKeptWrites::sending(kTWLAddressList, twlAddressDefaultItem(addressInfo_.addressId), "default");
   showWaitView("请求中,请稍等...");
-  interface().updateReceivAddress({{"application", "UpdateReceivAddress"},
+  const bool sent = interface().updateReceivAddress({{"application", "UpdateReceivAddress"},
                                    {"contactPhone", addressInfo_.contactPhone},
                                    {"contactName", addressInfo_.contactName},
                                    {"address", addressInfo_.address},
                                    {"postalCode", addressInfo_.postalCode},
                                    {"id", addressInfo_.addressId},
                                    {"status", "1"}});
+  // Not sent (no network): nothing changed; the request layer has said so.
+  if (!sent) {
+    TWLKeptWrites::settled(kTWLAddressList, twlAddressDefaultItem(addressInfo_.addressId));
+    sentWrite_.reset();
+  }
 }
 
 void TWLAddressInfoViewController::goBack() {
@@ -73,9 +97,26 @@ void TWLAddressInfoViewController::goBack() {
 }
 
 void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == "GetReceivAddress") {
+    hideWaitView();
+    // "8895": the service holds no address.
+    std::optional<std::vector<Dictionary>> rows;
+    if (respCode() == "8895") rows.emplace();
+    if (respOK()) rows = resultBeanRows(reply.value("data"));
+    if (!rows) {
+      writes_.listFailed();
+      return;
+    }
+    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlAddressListShows(*rows, kept); });
+    return;
+  }
   if (purpose != "UpdateReceivAddress") return;
   hideWaitView();
   const bool lost = twlReplyLost(reply);
+  const std::optional<TWLKeptWrite> kept = std::exchange(sentWrite_, std::nullopt);
+  // Read (made or refused): final. Lost: kept until the list shows it or it can no
+  // longer arrive.
+  if (!lost) TWLKeptWrites::settled(kTWLAddressList, twlAddressDefaultItem(addressInfo_.addressId));
   if (!respOK() && !lost) {
     toast(respDesc());
     return;
@@ -84,14 +125,23 @@ void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse& reply
   // goes back to is asked again as it appears and shows the tick where the service has it.
   leaving_ = true;
   if (nextStepButton_) nextStepButton_->setEnabled(false);
-  toast(lost ? kDefaultUnknownText : "设置默认收货地址成功");
+  toast(!lost ? std::string("设置默认收货地址成功")
+              : kept ? TWLKeptWrites::untilText(kDefaultUnknownText, *kept)
+                     : std::string("设置默认收货地址结果未知，请在地址列表中查看"));
   kit::Timer::singleShot<TWLAddressInfoViewController>(kit::seconds(1.0), weakAs<TWLAddressInfoViewController>(),
                                                        [](TWLAddressInfoViewController& screen) { screen.goBack(); });
 }
 
 bool TWLAddressInfoViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "GetReceivAddress") {
+    hideWaitView();
+    writes_.listFailed();
+    return false;
+  }
   if (purpose != "UpdateReceivAddress") return false;
   hideWaitView();
+  TWLKeptWrites::settled(kTWLAddressList, twlAddressDefaultItem(addressInfo_.addressId));
+  sentWrite_.reset();
   // Without a network the request layer's alert has said so.
   if (why != kTWLRequestNotSentOffline) toast(why);
   return true;

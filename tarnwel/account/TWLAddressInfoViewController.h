@@ -4,12 +4,17 @@
 // the screen goes back to the list, which asks again as it appears: with the tick where
 // the service put it, also after an answer that was lost (the address may have been
 // made the default or not; the toast says the result is not known and to look at the
-// list). Nothing is sent again from here on the way back.
+// list). Nothing is sent again from here on the way back. The change is a write of the
+// address list (TWLKeptWrites): kept as not known until its reply is read or the list
+// shows the tick, the toast says until when it may still be made, and while a write of
+// the list is not known the button looks the list up first and tells what became of it.
 #include "tarnwel/account/TWLAddressForm.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
+#include <optional>
 
 namespace kit {
 class ScrollView;
@@ -21,8 +26,8 @@ class TWLCompletionButton;
 
 class TWLAddressInfoViewController final : public TWLBaseViewController {
 public:
-  // The toast of a change whose answer was lost.
-  static constexpr const char* kDefaultUnknownText = "设置默认收货地址结果未知，请在地址列表中查看";
+  // The toast of a change whose answer was lost ("%s": until when it may still be made).
+  static constexpr const char* kDefaultUnknownText = "设置默认收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
 
   TWLAddressInfoViewController();
 
@@ -58,6 +63,11 @@ private:
   std::shared_ptr<TWLCompletionButton> nextStepButton_;
   // The change was answered (or its answer lost): the screen is on its way back.
   bool leaving_ = false;
+  // The change on its way, kept while its outcome is not known.
+  std::optional<TWLKeptWrite> sentWrite_;
+  TWLListWrites writes_{"address"};
+  bool askList();
+  void sendDefault();
 };
 
 }  // namespace tarnwel

@@ -33,6 +33,10 @@ bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite
     return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) {
       return addressEntry(row, "id") == rest && signatureOf(row) == kept.detail;
     });
+  if (item.starts_with("def:"))
+    return std::any_of(rows.begin(), rows.end(), [&](const Dictionary& row) {
+      return addressEntry(row, "id") == rest && addressEntry(row, "status") == "1";
+    });
   if (item.starts_with("del:"))
     return std::none_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return addressEntry(row, "id") == rest; });
   return false;

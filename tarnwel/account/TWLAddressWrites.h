@@ -18,10 +18,13 @@ std::string twlAddressSignature(const std::string& name, const std::string& phon
 inline std::string twlAddressAddItem(const std::string& signature) { return "add:" + signature; }
 inline std::string twlAddressChangeItem(const std::string& id) { return "mod:" + id; }
 inline std::string twlAddressDeleteItem(const std::string& id) { return "del:" + id; }
+// Making an address the default ("UpdateReceivAddress" with status "1"), by its id.
+inline std::string twlAddressDefaultItem(const std::string& id) { return "def:" + id; }
 
 // Whether the list's rows show the kept write done: a new address when a row says what
 // it said; a change when the row of its id says what the change (its detail) said; a
-// deletion when no row has its id.
+// deletion when no row has its id; a default when the row of its id is the default
+// (status "1").
 bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite& kept);
 
 }  // namespace tarnwel

@@ -52,8 +52,16 @@ void TWLRegistrationStepForPasswordViewController::doRegister() {
     return;
   }
   if (!form_->checkAndExplain()) return;
+  // An earlier registration of this number whose answer was lost may still be carried
+  // out: nothing goes until it can no longer arrive, and the person is told until when.
+  // Kept under the number: nobody is signed in here.
+  if (std::optional<TWLKeptWrite> earlier = TWLKeptWrites::stillOpen(account::kRegistrationWrites, mobileNo_, mobileNo_)) {
+    twlTellOpenWriteHeld(*earlier);
+    return;
+  }
   showWaitView("注册中");
-  interface().userRegister({{"application", "UserRegister"},
+  sentWrite_ = TWLKeptWrites::sending(account::kRegistrationWrites, mobileNo_, "register", {}, mobileNo_);
+  const bool sent = interface().userRegister({{"application", "UserRegister"},
                             {"userName", mobileNo_},
                             {"mobileNo", mobileNo_},
                             {"password", form_->password()},
@@ -63,6 +71,8 @@ void TWLRegistrationStepForPasswordViewController::doRegister() {
                             {"phone", mobileNo_},
                             {"encodetype", "userpassword"},
                             {"referrerMobileNo", ""}});
+  // Not sent: nothing was made.
+  if (!sent) TWLKeptWrites::settled(account::kRegistrationWrites, mobileNo_, mobileNo_);
 }
 
 void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRURLResponse& reply,
@@ -70,6 +80,8 @@ void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRUR
   hideWaitView();
   account::logReply("UserRegister", reply);
   if (purpose != "UserRegister") return;
+  // Read (made or refused): final. Lost: kept as not known while it may still arrive.
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(account::kRegistrationWrites, mobileNo_, mobileNo_);
   if (reply.value("respCode") == "0000") {
     if (auto stack = navigationStack()) stack->push(std::make_shared<TWLRegistrationCompletionViewController>(), false);
     return;
@@ -79,7 +91,7 @@ void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRUR
   // as a number already registered). The login tells: it opens as after a registration,
   // and the alert says what to do.
   if (twlReplyLost(reply)) {
-    account::showAlert("提示", account::kRegistrationUnknownText);
+    account::showAlert("提示", TWLKeptWrites::untilText(account::kRegistrationUnknownText, sentWrite_));
     signOutAndOpenLogin(navigationStack(), kTWLLoginPageRegistered);
     return;
   }

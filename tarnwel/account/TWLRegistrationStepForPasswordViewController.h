@@ -2,6 +2,7 @@
 // The third registration step: the password typed twice under its strength meter,
 // sent with "UserRegister" together with the number and the SMS code of the earlier
 // steps; the server checks the code and creates the account.
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -49,6 +50,8 @@ private:
   std::shared_ptr<kit::View> loginView_;
   std::shared_ptr<TWLPasswordForm> form_;
   std::shared_ptr<kit::Button> registrationButton_;
+  // The registration last sent, kept while its outcome is not known (TWLKeptWrites).
+  TWLKeptWrite sentWrite_;
 };
 
 }  // namespace tarnwel

@@ -8,6 +8,7 @@
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -104,12 +105,22 @@ void TWLUserPasswordModifyViewController::refetchVerificationCode() {
 void TWLUserPasswordModifyViewController::updatePassword() {
   if (!infomationCompleted_ || submitted_) return;
   if (!form_->checkAndExplain()) return;
+  // An earlier change whose answer was lost may still be carried out: nothing goes
+  // until it can no longer arrive (a change made meanwhile would make this one fail, or
+  // this one overtake it), and the person is told until when.
+  if (std::optional<TWLKeptWrite> earlier = TWLKeptWrites::stillOpen(account::kPasswordWrites, "password")) {
+    twlTellOpenWriteHeld(*earlier);
+    return;
+  }
   showWaitView("保存中");
+  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "change");
   submitted_ = interface().updateUserPassword({{"application", "UserUpdatePwd"},
                                   {"password", userOldPasswordTextField_->text()},
                                   {"newPassword", form_->password()},
                                   {"mobileMac", mobileMacTextField_->text()},
                                   {"encodetype", "userpassword"}});
+  // Not sent (no network): nothing changed.
+  if (!submitted_) TWLKeptWrites::settled(account::kPasswordWrites, "password");
 }
 
 void TWLUserPasswordModifyViewController::doneUserUpdatePwd() {
@@ -124,6 +135,8 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
   if (purpose == "GetMobileMac") {
     account::showToast(account::codeReplyText(reply, reply.request.value("mobileNo")));
   } else if (purpose == "UserUpdatePwd") {
+    // Read (made or refused): final. Lost: kept as not known while it may still arrive.
+    if (!twlReplyLost(reply)) TWLKeptWrites::settled(account::kPasswordWrites, "password");
     if (!ok && !twlReplyLost(reply)) {
       submitted_ = false;
       account::showToast("修改密码失败！" + respDesc());
@@ -133,10 +146,11 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
       // No answer (or a repeat refused as already seen): the change may have been made,
       // so it is told as not known, not as failed. The screen stays with its inputs and
       // the user stays signed in; if the change was made, the next request meets the
-      // ended session and its login. It is not sent again from here: a repeat of a change
-      // that was made would be refused (the old password no longer holds) and told as
-      // failed.
-      account::showToast(account::kPasswordChangeUnknownText);
+      // ended session and its login. It is not sent again blind: while it may still
+      // arrive, 保存密码 tells so and sends nothing (a repeat of a change that was made
+      // would be refused, the old password no longer holding, and told as failed).
+      submitted_ = false;
+      account::showToast(TWLKeptWrites::untilText(account::kPasswordChangeUnknownText, sentWrite_));
       return;
     }
     account::showToast("密码修改成功,\r\n请重新登录！");
@@ -157,6 +171,7 @@ bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& p
     // request front's alert has said so already; a change held for a login that did not
     // come is told here.
     submitted_ = false;
+    TWLKeptWrites::settled(account::kPasswordWrites, "password");
     hideWaitView();
     if (why != kTWLRequestNotSentOffline) account::showToast("修改密码失败！" + why);
     return true;

@@ -2,6 +2,7 @@
 // The login password change: the current password, the new one twice under the
 // strength meter and an SMS code, sent with "UserUpdatePwd". After success the user
 // is signed out and the login screen opens a second later.
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ private:
   // A change on its way or made: 保存密码 sends nothing more (a made change's code is
   // used up, and its session ends within the second).
   bool submitted_ = false;
+  // The change last sent, kept while its outcome is not known (TWLKeptWrites).
+  TWLKeptWrite sentWrite_;
 };
 
 }  // namespace tarnwel

@@ -60,8 +60,16 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
     return;
   }
   if (!form_->checkAndExplain()) return;
+  // An earlier reset (or change) of this number's password whose answer was lost may
+  // still be carried out: nothing goes until it can no longer arrive, and the person is
+  // told until when. Kept under the number: nobody is signed in here.
+  if (std::optional<TWLKeptWrite> earlier = TWLKeptWrites::stillOpen(account::kPasswordWrites, "password", mobileNo_)) {
+    twlTellOpenWriteHeld(*earlier);
+    return;
+  }
   ServiceContext::current().log("realName:" + realName_);
   showWaitView();
+  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "reset", {}, mobileNo_);
   submitted_ = interface().retrievePassword({{"application", "RetrievePassword"},
                                 {"realName", realName_},
                                 {"newPassword", form_->password()},
@@ -71,6 +79,8 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
                                 {"certType", "01"},
                                 {"certPid", certPid_},
                                 {"encodetype", "userpassword"}});
+  // Not sent: nothing changed.
+  if (!submitted_) TWLKeptWrites::settled(account::kPasswordWrites, "password", mobileNo_);
 }
 
 void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(const XRURLResponse& reply,
@@ -80,6 +90,8 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
   if (purpose != "RetrievePassword") return;
   // A repeat refused as already seen is no answer to this change either.
   const bool answered = !twlReplyLost(reply);
+  // Read (made or refused): final. Lost: kept as not known while it may still arrive.
+  if (answered) TWLKeptWrites::settled(account::kPasswordWrites, "password", mobileNo_);
   if (answered && reply.value("respCode") != "0000") {
     submitted_ = false;
     account::showAlert("提示", "密码设置失败！" + respDesc());
@@ -88,9 +100,11 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
   if (!answered) {
     // No answer: the password may have been set, so it is told as not known, not as
     // failed. The screen stays with its fields and nobody is signed out, as for a
-    // refusal. It is not sent again from here: a repeat of a reset that was made would
-    // be refused (its code is used up) and told as failed.
-    account::showAlert("提示", account::kPasswordResetUnknownText);
+    // refusal. It is not sent again blind: while it may still arrive, 保存密码 tells so
+    // and sends nothing (a repeat of a reset that was made would be refused, its code
+    // used up, and told as failed).
+    submitted_ = false;
+    account::showAlert("提示", TWLKeptWrites::untilText(account::kPasswordResetUnknownText, sentWrite_));
     return;
   }
   account::showToast("密码设置成功！");

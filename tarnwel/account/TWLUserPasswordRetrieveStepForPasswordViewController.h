@@ -3,6 +3,7 @@
 // meter, sent with "RetrievePassword" together with the number, name, identity card
 // and SMS code of the first step. After success the user is signed out and brought
 // back to the root of the navigation stack.
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -55,6 +56,8 @@ private:
   // The new password on its way or set: 保存密码 sends nothing more (a set password's
   // code is used up, and the screen goes within the second).
   bool submitted_ = false;
+  // The change last sent, kept while its outcome is not known (TWLKeptWrites).
+  TWLKeptWrite sentWrite_;
   std::shared_ptr<kit::View> loginView_;
   std::shared_ptr<TWLPasswordForm> form_;
   std::shared_ptr<kit::Button> retrievePasswordButton_;

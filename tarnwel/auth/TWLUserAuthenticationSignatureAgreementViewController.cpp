@@ -8,6 +8,7 @@
 #include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
 #include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
@@ -49,6 +50,7 @@ void TWLUserAuthenticationSignatureAgreementViewController::sign() {
   if (png.empty()) return;
   showWaitView();
   // Without a network the request layer shows its alert and no reply comes.
+  uploadSentAt_ = kit::Runtime::current().now();
   uploading_ = interface().uploadUserSignature({{"application", kSignatureUpload},
                                    {"longitude", authStoredPosition(kTWLCurrentLocationLongitude)},
                                    {"latitude", authStoredPosition(kTWLCurrentLocationLatitude)},
@@ -72,7 +74,8 @@ void TWLUserAuthenticationSignatureAgreementViewController::twlNetworkResponse(c
   hideWaitView();
   if (respCode() != "0000") {
     // A lost reply may have stored it: confirming again replaces it.
-    showToast(twlReplyLost(reply) ? std::string(kTWLSignatureUnknownText) : "保存签名失败！" + respDesc());
+    showToast(twlReplyLost(reply) ? TWLPaymentGate::untilText(kTWLSignatureUnknownText, uploadSentAt_)
+                                  : "保存签名失败！" + respDesc());
     return;
   }
   if (authenticationType_ == kTWLAuthenticationTypeIndividual)

@@ -4,6 +4,7 @@
 // hexadecimal and their MD5, the stored position or "0"); once the service has it, the
 // information form of the authentication type follows. An empty pad sends nothing;
 // a refusal says "保存签名失败！" with the service's reason and keeps the drawing.
+#include "kit/core/Time.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseSignatureViewController.h"
 
@@ -32,6 +33,8 @@ private:
   unsigned authenticationType_ = 0;
   std::string authenticationFlag_;
   bool uploading_ = false;
+  // When the last upload left: a lost reply tells until when it may still be stored.
+  kit::TimePoint uploadSentAt_{};
 };
 
 }  // namespace tarnwel

@@ -82,6 +82,26 @@ TWLUserCreditCardAuthenticationViewController::TWLUserCreditCardAuthenticationVi
   setModuleName(auth::kVIPApplyModule);
   setRightMenuImageName("setting_user_instructions_right");
   deletion_.reload = [this] { return fetchCards(); };
+  deletion_.keepUnder(kCardList);
+}
+
+std::optional<std::vector<TWLUserCreditCardAuthenticationViewController::Card>>
+TWLUserCreditCardAuthenticationViewController::cardsOf(const std::string& text) {
+  auto data = kit::parseJson(text);
+  if (!data || !data->is_object() || !data->contains("resultBean") || !(*data)["resultBean"].is_array())
+    return std::nullopt;
+  std::vector<Card> cards;
+  for (const auto& record : (*data)["resultBean"]) {
+    if (!record.is_object()) continue;
+    Card card;
+    for (auto it = record.begin(); it != record.end(); ++it) card[it.key()] = ccJsonText(it.value());
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
+bool TWLUserCreditCardAuthenticationViewController::listShows(const std::vector<Card>& cards, const TWLKeptWrite& kept) {
+  return std::none_of(cards.begin(), cards.end(), [&](const Card& card) { return ccValue(card, "id") == kept.item; });
 }
 
 TWLUserCreditCardAuthenticationViewController::~TWLUserCreditCardAuthenticationViewController() = default;
@@ -266,8 +286,14 @@ void TWLUserCreditCardAuthenticationViewController::showDeleteCardView(int secti
 
 void TWLUserCreditCardAuthenticationViewController::deleteCreditCard() {
   if (willBeDeletedId_.empty()) return;
-  showWaitView();
-  interface().deleteCreditCard(willBeDeletedId_);
+  const std::string id = willBeDeletedId_;
+  // While an earlier deletion of another card is not known, the list is looked up first.
+  deletion_.before(id, deletion_.whileAlive([this, id] {
+    deletion_.sending(id, "delete");
+    showWaitView();
+    // Not sent (no network): nothing was deleted, and the request layer has said so.
+    if (!interface().deleteCreditCard(id)) deletion_.settled(id);
+  }));
 }
 
 void TWLUserCreditCardAuthenticationViewController::showWelcome(bool show) {
@@ -348,22 +374,17 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
       deletion_.listAnswered(false);
       return;
     }
-    std::vector<Card> cards;
-    if (auto data = kit::parseJson(reply.value("data")); data && data->is_object() && data->contains("resultBean")) {
-      const auto& list = (*data)["resultBean"];
-      if (list.is_array()) {
-        for (const auto& record : list) {
-          if (!record.is_object()) continue;
-          Card card;
-          for (auto it = record.begin(); it != record.end(); ++it) card[it.key()] = ccJsonText(it.value());
-          cards.push_back(std::move(card));
-        }
-      }
-    }
-    tableViewList_ = std::move(cards);
+    std::optional<std::vector<Card>> cards = cardsOf(reply.value("data"));
+    tableViewList_ = cards ? std::move(*cards) : std::vector<Card>();
     creditCardTableView_->reloadData();
     showWelcome(tableViewList_.empty());
-    deletion_.listAnswered(true);
+    // A kept deletion is done once its card is no longer listed; a list that could not be
+    // read shows nothing of it.
+    if (!cards) {
+      deletion_.listAnswered(false);
+    } else {
+      deletion_.listLoaded([this](const TWLKeptWrite& kept) { return listShows(tableViewList_, kept); });
+    }
   } else if (purpose == kCcPowerRequest) {
     const bool carryOn = std::exchange(addAwaitingFlag_, false);
     if (!respOK()) {
@@ -381,11 +402,13 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
     // The add button was tapped before the flag was known: the tap goes where the flag says.
     if (carryOn) addCardClicked();
   } else if (purpose == kCcDeleteRequest) {
+    const std::string sentId = reply.request.value("id").empty() ? willBeDeletedId_ : reply.request.value("id");
     if (twlReplyLost(reply)) {
       willBeDeletedId_.clear();
       deletion_.lost();
       return;
     }
+    deletion_.settled(sentId);
     if (!respOK()) {
       showToast(respDesc());
       return;

@@ -9,7 +9,10 @@
 // flag and, once it answers, goes on as the flag decides.
 //
 // A deletion removes the card by the id sent, never by a remembered row: a list reply
-// that arrives meanwhile may have reordered the rows.
+// that arrives meanwhile may have reordered the rows. A deletion (here or on a card's
+// status details) is a write of the list kept as not known until its reply is read or
+// the list no longer shows the card (TWLKeptWrites, kCardList); while one is not known
+// the next deletion of another card looks the list up first.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -37,6 +40,12 @@ class TWLUserCreditCardAuthenticationViewController final : public TWLBaseViewCo
 public:
   // One card record of "GetAdvancedVipList", all values text.
   using Card = Dictionary;
+  // The kept writes' list.
+  static constexpr const char* kCardList = "authCards";
+  // The cards of a "GetAdvancedVipList" reply's data; nothing when it is not one.
+  static std::optional<std::vector<Card>> cardsOf(const std::string& data);
+  // Whether cards listed show a kept deletion done: none has its id.
+  static bool listShows(const std::vector<Card>& cards, const TWLKeptWrite& kept);
 
   TWLUserCreditCardAuthenticationViewController();
   ~TWLUserCreditCardAuthenticationViewController() override;

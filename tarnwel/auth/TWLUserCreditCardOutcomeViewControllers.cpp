@@ -90,9 +90,28 @@ std::shared_ptr<kit::Button> outcomeCentredButton(double w, double y, const char
 
 // ---- Status details of a refused card.
 
-TWLUserAuthenticationCertificationStatusDetailsViewController::TWLUserAuthenticationCertificationStatusDetailsViewController() {
+TWLUserAuthenticationCertificationStatusDetailsViewController::TWLUserAuthenticationCertificationStatusDetailsViewController()
+    : writes_(std::make_unique<TWLListWrites>(TWLUserCreditCardAuthenticationViewController::kCardList)) {
   setTitleText("信用卡状态详情");
   setModuleName(auth::kVIPApplyModule);
+  writes_->reload = [this] { return askCardList(); };
+}
+
+bool TWLUserAuthenticationCertificationStatusDetailsViewController::askCardList() {
+  showWaitView();
+  return interface().getAdvancedVipList("1", "01");
+}
+
+void TWLUserAuthenticationCertificationStatusDetailsViewController::sendDeletion() {
+  const std::string id = cardNum_;
+  // A deletion again of the same card is harmless (refused once done); another card's
+  // deletion not known is looked up first.
+  writes_->before(writes_->whileAlive([this, id] {
+                    TWLKeptWrites::sending(writes_->list(), id, "delete");
+                    // Not sent (no network): nothing was deleted; the request layer said so.
+                    if (!interface().deleteCreditCard(id)) TWLKeptWrites::settled(writes_->list(), id);
+                  }),
+                  id, twlTellWriteHeld, true);
 }
 
 void TWLUserAuthenticationCertificationStatusDetailsViewController::viewDidLoad() {
@@ -138,7 +157,7 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::deleteCardCh
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   auto weak = weakAs<TWLUserAuthenticationCertificationStatusDetailsViewController>();
   alert->addButton("确定", kit::DialogButtonStyle::Default, [weak] {
-    if (auto self = weak.lock()) self->interface().deleteCreditCard(self->cardNum_);
+    if (auto self = weak.lock()) self->sendDeletion();
   });
   alert->show();
 }
@@ -155,7 +174,23 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::againAuthent
 
 void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                                        const std::string& purpose) {
+  if (purpose == "GetAdvancedVipList") {
+    hideWaitView();
+    std::optional<std::vector<Dictionary>> cards;
+    if (respOK()) cards = TWLUserCreditCardAuthenticationViewController::cardsOf(reply.value("data"));
+    if (!cards) {
+      writes_->listFailed();
+      return;
+    }
+    writes_->listLoaded([&](const TWLKeptWrite& kept) {
+      return TWLUserCreditCardAuthenticationViewController::listShows(*cards, kept);
+    });
+    return;
+  }
   if (purpose != kOutcomeDeleteCard) return;
+  // Read (deleted or refused): final. Lost: kept until the list no longer shows the card
+  // or the deletion can no longer arrive.
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(writes_->list(), cardNum_);
   if (twlReplyLost(reply)) {
     // The card may be gone: the fresh list shows the cards as the service has them, and
     // tells the person once they answer.

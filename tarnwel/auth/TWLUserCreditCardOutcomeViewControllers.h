@@ -13,6 +13,7 @@
 //   back to the senior authentication entry (the submitted screen's to the credit-card
 //   list on the road from the wealth list).
 // Where the screen they return to is not on the stack, they go one screen back.
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
@@ -50,7 +51,12 @@ private:
   // A new credit-card list in this screen's place, animated; it loads the cards as it
   // comes into view. Null when the screen is on no stack.
   std::shared_ptr<kit::Screen> replaceByFreshList();
+  // "确定": the deletion, kept as a write of the credit-card list; while another of that
+  // list is not known, the list is looked up first.
+  void sendDeletion();
+  bool askCardList();
 
+  std::unique_ptr<TWLListWrites> writes_;
   std::string resonMessage_;
   std::string cardNum_;
   std::string addflag_;

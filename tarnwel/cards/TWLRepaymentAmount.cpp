@@ -5,6 +5,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
+#include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
@@ -68,6 +69,13 @@ TWLRepaymentAmountScene::TWLRepaymentAmountScene(const TWLRepaymentKind& kind) :
 
 void TWLRepaymentAmountScene::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
+  // The check is a write of the kind's card list: kept as not known from before it leaves
+  // until its reply or the list settles it; a look-up that does not find it inside the
+  // time it may still arrive says until when; a check kept from before (another screen,
+  // a restart) makes the first "下一步" look it up first.
+  const std::string checkedCardNo = raValue(*cardInfo_, "cardNo");
+  identity_.bindWrite(twlBoundCardList(kind_.tradeCode), twlCardWriteItem(kTWLCardCheckWhat, checkedCardNo),
+                      kTWLCardCheckWhat, checkedCardNo);
   const double w = cards::screenSize().width;
   view()->setBackgroundColor(cards::kPanelGrey);
   std::weak_ptr<TWLRepaymentAmountScene> weak = weakAs<TWLRepaymentAmountScene>();

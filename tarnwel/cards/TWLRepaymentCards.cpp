@@ -6,6 +6,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
+#include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLCommon.h"
@@ -105,10 +106,9 @@ TWLRepaymentCardListScene::TWLRepaymentCardListScene(const TWLRepaymentKind& kin
   setTitleText(kind.title);
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions");
-  deletion_.reload = [this] { return fetchCards(); };
-  binding_.reload = [this] { return fetchCards(); };
-  // A deletion left not known is kept per kind of card list, beyond this screen.
-  deletion_.keepUnder(std::string("boundCards:") + kind_.tradeCode);
+  changes_.reload = [this] { return fetchCards(); };
+  // A write left not known is kept per kind of card list, beyond this screen.
+  changes_.keepUnder(twlBoundCardList(kind_.tradeCode));
 }
 
 void TWLRepaymentCardListScene::viewDidLoad() {
@@ -171,8 +171,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       // The cards shown before stay usable, under the welcome picture.
       showTips(true);
       showToast(respDesc());
-      deletion_.listAnswered(false);
-      binding_.listAnswered(false);
+      changes_.listAnswered(false);
       return;
     }
     std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
@@ -180,23 +179,19 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
     if (rows)
       for (const Dictionary& row : *rows) bankList_.push_back(std::make_shared<TWLRepaymentCardInfo>(row.begin(), row.end()));
     showTips(bankList_.empty());
-    // A kept deletion is done once its card is no longer listed.
-    deletion_.listLoaded([this](const TWLKeptWrite& kept) {
-      return std::none_of(bankList_.begin(), bankList_.end(),
-                          [&](const auto& card) { return rcValue(*card, "cardNo") == kept.item; });
-    });
+    // A kept deletion is done once its card is no longer listed, a binding once it is.
+    changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBoundCardListShows(bankList_, kept); });
     list_->reloadData();
-    binding_.listAnswered(true);
     return;
   }
   if (purpose == "DeleteBindCard") {
     std::optional<std::string> cardNo = std::move(deletingCardNo_);
     deletingCardNo_.reset();
     if (twlReplyLost(reply)) {
-      deletion_.lost();
+      changes_.lost();
       return;
     }
-    if (cardNo) deletion_.settled(*cardNo);
+    if (cardNo) changes_.settled(*cardNo);
     if (!respOK()) {
       showToast(respDesc());
       return;
@@ -225,7 +220,7 @@ std::shared_ptr<kit::TableCell> TWLRepaymentCardListScene::cellForRow(kit::Table
     const TWLRepaymentCardInfo& card = *bankList_[static_cast<size_t>(path.section)];
     cell->scrollViewContentView()->addSubview(rcCardRow(card, width));
     // A deletion of this card not known yet: the row says so, with until when.
-    if (std::optional<std::string> note = deletion_.rowNote(rcValue(card, "cardNo"))) {
+    if (std::optional<std::string> note = changes_.rowNote(rcValue(card, "cardNo"))) {
       auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
       label->setFont(kit::Font::system(12));
       label->setTextColor(kit::Color::rgb(232, 73, 54));
@@ -288,11 +283,11 @@ void TWLRepaymentCardListScene::cellDidSelectDelete(TLSwipeForOptionsCell& cell)
 
 void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   if (deletingCardNo_) return;  // one deletion at a time
-  // While an earlier deletion of this list is not known, the list is looked up first.
-  deletion_.before(cardNo, deletion_.whileAlive([this, cardNo] {
+  // While an earlier write of this list is not known, the list is looked up first.
+  changes_.before(cardNo, changes_.whileAlive([this, cardNo] {
     if (deletingCardNo_) return;
     deletingCardNo_ = cardNo;
-    deletion_.sending(cardNo, "delete");
+    changes_.sending(cardNo, "delete");
     showWaitView("操作中,请稍等...");
     interface().deleteBindCard(
         Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
@@ -302,21 +297,27 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
 bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose == "GetBindCardList") {
     // A list that was not asked (offline as it appeared) still answers a change in doubt.
-    deletion_.listAnswered(false);
-    binding_.listAnswered(false);
+    changes_.listAnswered(false);
     return false;
   }
   if (purpose != "DeleteBindCard") return false;
-  if (deletingCardNo_) deletion_.settled(*deletingCardNo_);
+  if (deletingCardNo_) changes_.settled(*deletingCardNo_);
   deletingCardNo_.reset();
   return true;
 }
 
 // ---- Adding a card
 
-TWLRepaymentAddCardScene::TWLRepaymentAddCardScene(const TWLRepaymentKind& kind) : kind_(kind) {
+TWLRepaymentAddCardScene::TWLRepaymentAddCardScene(const TWLRepaymentKind& kind)
+    : kind_(kind), writes_(std::make_unique<TWLListWrites>(twlBoundCardList(kind.tradeCode))) {
   setTitleText(kind.addTitle);
   setModuleName("Service");
+  writes_->reload = [this] { return askCardList(); };
+}
+
+bool TWLRepaymentAddCardScene::askCardList() {
+  showWaitView("查询中,请稍等...");
+  return interface().getBindCardList(Fields{{"application", "GetBindCardList"}, {"cardNum", "100"}, {"tradeCode", kind_.tradeCode}});
 }
 
 void TWLRepaymentAddCardScene::viewDidLoad() {
@@ -422,17 +423,45 @@ void TWLRepaymentAddCardScene::delegateMethods_MyConfirmPanel_confirm() {
 }
 
 void TWLRepaymentAddCardScene::bind() {
+  const std::string item = twlCardWriteItem(kTWLCardBindWhat, takenCardNo_);
+  // While an earlier write of the kind's card list is not known, the list is looked up
+  // first; this binding goes only once nothing of it is open and this card was not found
+  // bound. Held, Next is free again (nothing went).
+  writes_->before(writes_->whileAlive([this] { sendBinding(); }), item,
+                  [this](const std::vector<TWLKeptWrite>& notKnown, bool loaded) {
+                    hideWaitView();
+                    setBusy(false);
+                    twlTellWriteHeld(notKnown, loaded);
+                  });
+}
+
+void TWLRepaymentAddCardScene::sendBinding() {
+  if (!bindingItem_.empty()) return;
+  bindingItem_ = twlCardWriteItem(kTWLCardBindWhat, takenCardNo_);
+  TWLKeptWrites::sending(writes_->list(), bindingItem_, kTWLCardBindWhat, takenCardNo_);
   showWaitView("请稍候...");
-  interface().bindCreditCard(Fields{{"application", "BindCreditCard"},
-                                    {"accountNo", takenCardNo_},
-                                    {"userName", takenName_},
-                                    {"merchantId", kTWLRepaymentBindMerchantId},
-                                    {"productId", "0000000000"},
-                                    {"tradeCode", kind_.tradeCode}});
+  if (!interface().bindCreditCard(Fields{{"application", "BindCreditCard"},
+                                         {"accountNo", takenCardNo_},
+                                         {"userName", takenName_},
+                                         {"merchantId", kTWLRepaymentBindMerchantId},
+                                         {"productId", "0000000000"},
+                                         {"tradeCode", kind_.tradeCode}})) {
+    // Not sent (no network): nothing was bound; the request layer has said so.
+    TWLKeptWrites::settled(writes_->list(), std::exchange(bindingItem_, std::string()));
+    hideWaitView();
+    setBusy(false);
+  }
 }
 
 bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "GetBindCardList") {
+    hideWaitView();
+    writes_->listFailed();
+    return false;
+  }
   if (purpose != "QueryCreditInfo" && purpose != "BindCreditCard") return false;
+  if (purpose == "BindCreditCard" && !bindingItem_.empty())
+    TWLKeptWrites::settled(writes_->list(), std::exchange(bindingItem_, std::string()));
   // Never sent, so nothing was bound: Next may go again. Without a network the request
   // layer's alert has said so; a request held for a login that did not come is told here.
   hideWaitView();
@@ -457,8 +486,25 @@ void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, co
     bind();
     return;
   }
+  if (purpose == "GetBindCardList") {
+    hideWaitView();
+    std::optional<std::vector<Dictionary>> rows;
+    if (respOK()) rows = resultBeanRows(reply.value("data"));
+    if (!rows) {
+      writes_->listFailed();
+      return;
+    }
+    std::vector<std::shared_ptr<Dictionary>> cards;
+    for (Dictionary& row : *rows) cards.push_back(std::make_shared<Dictionary>(std::move(row)));
+    writes_->listLoaded([&](const TWLKeptWrite& kept) { return twlBoundCardListShows(cards, kept); });
+    return;
+  }
   if (purpose != "BindCreditCard") return;
   setBusy(false);
+  // Read (bound or refused): final. Lost: kept until the list shows it or it can no
+  // longer arrive.
+  if (const std::string item = std::exchange(bindingItem_, std::string()); !item.empty() && !twlReplyLost(reply))
+    TWLKeptWrites::settled(writes_->list(), item);
   if (twlReplyLost(reply)) {
     bindingLost();
     return;

@@ -9,7 +9,9 @@
 //
 // A binding whose answer is lost may have been made: the add screen goes back to the
 // card list, which asks for the cards again and then says that the result is not known
-// and to go by the list (TWLListChangeInDoubt). An identity check (a binding with the
+// and to go by the list (TWLListChangeInDoubt); the binding is kept as not known until
+// the list shows it or it can no longer arrive, and while a write of the list is not
+// known, the next binding looks the list up first (TWLCardWrites). An identity check (a binding with the
 // holder's digits) whose answer is lost is looked up in the card list, where a checked
 // card carries its digits, before anything is asked or sent again (TWLUnknownOutcome).
 //
@@ -119,7 +121,7 @@ public:
   // A card's binding whose answer was lost, on the add screen above: the list, asked
   // again as it comes back into view, shows whether the card was bound, and once it
   // answers the person is told that the binding's result is not known.
-  void bindingLost() { binding_.awaitList(); }
+  void bindingLost() { changes_.awaitList(TWLListChangeInDoubt::kCardBinding); }
   void addClicked();
   // Opens the amount screen for the card at the index.
   void openCard(size_t index);
@@ -160,10 +162,10 @@ private:
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
   // The card whose deletion is on its way: its reply removes this card wherever it is.
   std::optional<std::string> deletingCardNo_;
-  // A deletion whose reply was lost, told once the list answers.
-  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
-  // A binding on the add screen whose reply was lost, told once the list answers.
-  TWLListChangeInDoubt binding_{TWLListChangeInDoubt::kCardBinding};
+  // The list's writes (deletions here, bindings and identity checks on the screens
+  // above): a lost one told once the list answers, and kept until the list shows what
+  // became of it (TWLCardWrites).
+  TWLListChangeInDoubt changes_{TWLListChangeInDoubt::kCards};
 };
 
 class TWLCreditCardRepayment_Scene_Home final : public TWLRepaymentCardListScene {
@@ -214,6 +216,8 @@ protected:
 
 private:
   void bind();
+  void sendBinding();
+  bool askCardList();
   void setBusy(bool busy);
   // The binding's answer was lost: back to the card list, which tells.
   void bindingLost();
@@ -230,6 +234,10 @@ private:
   std::string takenCardNo_;
   std::string takenName_;
   bool busy_ = false;
+  // The binding on its way: its kept item. The binding is a write of the kind's card
+  // list (TWLCardWrites), which goes only once no write of that list is open.
+  std::string bindingItem_;
+  std::unique_ptr<TWLListWrites> writes_;
 };
 
 class TWLCreditCardRepayment_Scene_AddCard final : public TWLRepaymentAddCardScene {

@@ -6,12 +6,14 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
+#include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnwel {
 
@@ -36,8 +38,7 @@ std::shared_ptr<kit::View> accountListSpacer(double height) {
 TWLServiceBaseAccountListViewController::TWLServiceBaseAccountListViewController() {
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions_right");
-  deletion_.reload = [this] { return fetchBankCardList(); };
-  binding_.reload = [this] { return fetchBankCardList(); };
+  changes_.reload = [this] { return fetchBankCardList(); };
 }
 
 void TWLServiceBaseAccountListViewController::viewDidLoad() {
@@ -51,8 +52,8 @@ void TWLServiceBaseAccountListViewController::viewDidLoad() {
     if (auto screen = weak.lock()) screen->addMenuClicked();
   }));
   view()->addSubview(addImageView_);
-  // A delete left not known is kept per kind of card list, beyond this screen.
-  deletion_.keepUnder("bankCards:" + bindType_);
+  // A write left not known is kept per kind of card list, beyond this screen.
+  changes_.keepUnder(twlBankCardList(bindType_));
   fetchBankCardList();
 }
 
@@ -97,24 +98,19 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
     return;
   }
   if (purpose == "BankCardBindTX") {
-    bindReply();
+    bindReply(reply);
     return;
   }
   if (purpose != "GetBankCardList2") return;
   if (!respOK()) {
     showToast(respDesc());
-    deletion_.listAnswered(false);
-    binding_.listAnswered(false);
+    changes_.listAnswered(false);
     return;
   }
   listArrived(reply);
-  // A kept delete is done once its card is no longer listed.
-  deletion_.listLoaded([this](const TWLKeptWrite& kept) {
-    return std::none_of(bankList_.begin(), bankList_.end(),
-                        [&](const auto& card) { return textOf(*card, "cardIdx") == kept.item; });
-  });
+  // A kept delete is done once its card is no longer listed, a binding once it is.
+  changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBankCardListShows(bankList_, kept); });
   if (tableView_) tableView_->reloadData();
-  binding_.listAnswered(true);
 }
 
 void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& reply) {
@@ -228,7 +224,7 @@ std::shared_ptr<kit::TableCell> TWLServiceBaseAccountListViewController::cellFor
   const auto& surface = cell->scrollViewContentView();
   surface->addSubview(bankCardRowContent(*card, width));
   // A delete of this card not known yet: the row says so, with until when.
-  if (std::optional<std::string> note = deletion_.rowNote(textOf(*card, "cardIdx"))) {
+  if (std::optional<std::string> note = changes_.rowNote(textOf(*card, "cardIdx"))) {
     auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
     label->setFont(kit::Font::system(12));
     label->setTextColor(kit::Color::rgb(232, 73, 54));
@@ -248,11 +244,11 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   const Dictionary* card = path ? cardAt(path->section) : nullptr;
   if (!card) return;
   const std::string cardIdx = textOf(*card, "cardIdx");
-  // While an earlier delete of this list is not known, the list is looked up first.
-  deletion_.before(cardIdx, deletion_.whileAlive([this, cardIdx] {
+  // While an earlier write of this list is not known, the list is looked up first.
+  changes_.before(cardIdx, changes_.whileAlive([this, cardIdx] {
     if (unbindingCardIdx_) return;
     unbindingCardIdx_ = cardIdx;
-    deletion_.sending(cardIdx, "delete");
+    changes_.sending(cardIdx, "delete");
     showWaitView("操作中,请稍等...");
     interface().unbindBankCard(cardIdx);
   }));
@@ -260,7 +256,7 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
 
 bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "BankCardUnBind") return false;
-  if (unbindingCardIdx_) deletion_.settled(*unbindingCardIdx_);
+  if (unbindingCardIdx_) changes_.settled(*unbindingCardIdx_);
   unbindingCardIdx_.reset();
   return true;
 }
@@ -269,10 +265,10 @@ void TWLServiceBaseAccountListViewController::unbindReply(const XRURLResponse& r
   std::optional<std::string> cardIdx = std::move(unbindingCardIdx_);
   unbindingCardIdx_.reset();
   if (twlReplyLost(reply)) {
-    deletion_.lost();
+    changes_.lost();
     return;
   }
-  if (cardIdx) deletion_.settled(*cardIdx);
+  if (cardIdx) changes_.settled(*cardIdx);
   if (!respOK()) {
     showToast(respDesc());
     return;
@@ -294,17 +290,39 @@ void TWLServiceBaseAccountListViewController::cellDidSelectBind(TLSwipeForOption
   alert->addButton("取 消", kit::DialogButtonStyle::Cancel);
   std::weak_ptr<TWLServiceBaseAccountListViewController> weak = weakAs<TWLServiceBaseAccountListViewController>();
   alert->addButton("确认绑定", kit::DialogButtonStyle::Default, [weak, accountNo] {
-    auto screen = weak.lock();
-    if (!screen) return;
-    Dictionary* user = TWLTool::fetchUserInfo();
-    screen->showWaitView("操作中,请稍等...");
-    screen->interface().bindBankCardTXWithAccountNo(accountNo, user ? textOf(*user, "customerId") : "",
-                                                    user ? textOf(*user, "mobileNo") : "");
+    if (auto screen = weak.lock()) screen->markSettlementCard(accountNo);
   });
   alert->show();
 }
 
-void TWLServiceBaseAccountListViewController::bindReply() {
+void TWLServiceBaseAccountListViewController::markSettlementCard(const std::string& accountNo) {
+  if (settlingItem_) return;
+  const std::string item = twlCardWriteItem(kTWLCardSettleWhat, accountNo);
+  // While an earlier write of this list is not known, the list is looked up first.
+  changes_.before(item, changes_.whileAlive([this, item, accountNo] {
+    if (settlingItem_) return;
+    settlingItem_ = item;
+    changes_.sending(item, kTWLCardSettleWhat, accountNo);
+    Dictionary* user = TWLTool::fetchUserInfo();
+    showWaitView("操作中,请稍等...");
+    // Not sent (no network): nothing was marked, and the request layer has said so. A
+    // request held and then not sent comes back as a refusal, which settles it too.
+    if (!interface().bindBankCardTXWithAccountNo(accountNo, user ? textOf(*user, "customerId") : "",
+                                                 user ? textOf(*user, "mobileNo") : "")) {
+      changes_.settled(item);
+      settlingItem_.reset();
+    }
+  }));
+}
+
+void TWLServiceBaseAccountListViewController::bindReply(const XRURLResponse& reply) {
+  std::optional<std::string> item = std::exchange(settlingItem_, std::nullopt);
+  // Lost: the mark may have been made; the list, asked again, is the service's word.
+  if (twlReplyLost(reply)) {
+    changes_.lost(TWLListChangeInDoubt::kCardBinding);
+    return;
+  }
+  if (item) changes_.settled(*item);
   if (!respOK()) {
     showToast(respDesc());
     return;

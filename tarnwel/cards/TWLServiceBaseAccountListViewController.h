@@ -10,7 +10,10 @@
 // One delete is on its way at a time, and its reply removes the row of the card it
 // named, wherever that row is by then. A delete whose reply is lost asks the list
 // again and tells the person once it answers (TWLListChangeInDoubt); so does a card's
-// binding whose reply was lost on the add screens, which come back here for it.
+// binding whose reply was lost on the add screens, which come back here for it, and
+// the settlement mark ("BankCardBindTX"). Deletions, bindings and the mark are writes
+// of the one list (TWLCardWrites): each is kept until the list shows what became of it,
+// and while one is not known the next looks the list up first.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -63,7 +66,7 @@ public:
   bool fetchBankCardList();
   // A binding of a card whose reply was lost: the list is asked again and, once it
   // answers, the person is told that the binding's result is not known.
-  void bindingLost() { binding_.lost(); }
+  void bindingLost() { changes_.lost(TWLListChangeInDoubt::kCardBinding); }
   // The add button.
   virtual void addMenuClicked() {}
   // Removes the tapped guide cover.
@@ -72,6 +75,8 @@ public:
   void cellDidSelect(TLSwipeForOptionsCell& cell) override;
   void cellDidSelectDelete(TLSwipeForOptionsCell& cell) override;
   void cellDidSelectBind(TLSwipeForOptionsCell& cell) override;
+  // "确认绑定": marks the card as the automatic-settlement account ("BankCardBindTX").
+  void markSettlementCard(const std::string& accountNo);
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A delete that will get no reply leaves the list free for the next one.
@@ -106,7 +111,7 @@ private:
   // The cards of a list reply that loaded: the rows, or the picture and guides of none.
   void listArrived(const XRURLResponse& reply);
   void unbindReply(const XRURLResponse& reply);
-  void bindReply();
+  void bindReply(const XRURLResponse& reply);
 
   std::string bindType_ = "01";
   std::string welcomeImageName_;
@@ -121,10 +126,11 @@ private:
   bool cardBindTipShown_ = false;
   // The card whose delete is on its way.
   std::optional<std::string> unbindingCardIdx_;
-  // A delete whose reply was lost, told once the list answers.
-  TWLListChangeInDoubt deletion_{TWLListChangeInDoubt::kCards};
-  // A binding whose reply was lost, told once the list answers.
-  TWLListChangeInDoubt binding_{TWLListChangeInDoubt::kCardBinding};
+  // The settlement mark on its way: the kept item.
+  std::optional<std::string> settlingItem_;
+  // The list's writes (deletions, bindings, the mark): a lost one told once the list
+  // answers, and kept until the list shows what became of it.
+  TWLListChangeInDoubt changes_{TWLListChangeInDoubt::kCards};
 };
 
 }  // namespace tarnwel

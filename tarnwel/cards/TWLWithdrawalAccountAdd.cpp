@@ -21,6 +21,8 @@
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <utility>
+
 namespace tarnwel {
 
 using namespace cards;
@@ -261,6 +263,24 @@ TWLWithdrawalAccountAddStepTwoViewController::TWLWithdrawalAccountAddStepTwoView
     : accountType_(kTWLAccountTypeWithdrawal) {
   setModuleName("Withdrawal");
   setTitleText("添加提款账户");
+  writes_.reload = [this] { return askCardList(); };
+}
+
+bool TWLWithdrawalAccountAddStepTwoViewController::askCardList() {
+  showWaitView("查询中,请稍等...");
+  return interface().fetchBankList("01", "100");
+}
+
+void TWLWithdrawalAccountAddStepTwoViewController::sendBinding(const std::string& item) {
+  if (!bindingItem_.empty()) return;
+  bindingItem_ = item;
+  TWLKeptWrites::sending(writes_.list(), item, kTWLCardBindWhat, accountNo_);
+  showWaitView();
+  // Not sent (no network): nothing was bound. A request held and then not sent comes
+  // back as a refusal, which settles it too.
+  if (!interface().bindBankCardWithBankType("01", bankBranchId_, accountNo_, bindCardUserType_)) {
+    TWLKeptWrites::settled(writes_.list(), std::exchange(bindingItem_, std::string()));
+  }
 }
 
 bool TWLWithdrawalAccountAddStepTwoViewController::transferMode() const {
@@ -386,13 +406,33 @@ void TWLWithdrawalAccountAddStepTwoViewController::nextStep() {
     TWLNetwork::showNetworkError();
     return;
   }
-  showWaitView();
-  interface().bindBankCardWithBankType("01", bankBranchId_, accountNo_, bindCardUserType_);
+  if (!bindingItem_.empty()) return;
+  const std::string item = twlCardWriteItem(kTWLCardBindWhat, accountNo_);
+  // While an earlier write of the card list is not known, the list is looked up first;
+  // this binding goes only once nothing of it is open and this card was not found bound.
+  writes_.before(writes_.whileAlive([this, item] { sendBinding(item); }), item, twlTellWriteHeld);
 }
 
 void TWLWithdrawalAccountAddStepTwoViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                       const std::string& purpose) {
+  if (purpose == "GetBankCardList2") {
+    hideWaitView();
+    std::optional<std::vector<Dictionary>> rows;
+    if (respOK()) rows = resultBeanRows(reply.value("data"));
+    if (!rows) {
+      writes_.listFailed();
+      return;
+    }
+    std::vector<std::shared_ptr<Dictionary>> cards;
+    for (Dictionary& row : *rows) cards.push_back(std::make_shared<Dictionary>(std::move(row)));
+    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlBankCardListShows(cards, kept); });
+    return;
+  }
   if (purpose != "BankCardBind") return;
+  const std::string item = std::exchange(bindingItem_, std::string());
+  // Read (bound or refused): final. Lost: kept until the list shows it or it can no
+  // longer arrive.
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(writes_.list(), item);
   if (twlReplyLost(reply)) {
     // The list is the service's word on whether the card was bound.
     if (!backToList([](TWLWithdrawalViewController& list) { list.bindingLost(); }))

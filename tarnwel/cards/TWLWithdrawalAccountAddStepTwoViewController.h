@@ -6,7 +6,13 @@
 // account to the transfer amount screen without binding it. A binding whose reply was
 // lost may have been made or not (and made, a second one is refused): it is no failure
 // to show here. The screen goes back to the list all the same, which asks for the cards
-// again and tells the person that the binding's result is not known.
+// again and tells the person that the binding's result is not known. The binding is a
+// write of the withdrawal card list (TWLCardWrites): kept from before it leaves until
+// its reply is read or the list shows it; while a write of that list is not known (a
+// binding held on its way, on this screen or another, before a restart too), "下一步"
+// looks the list up first and tells what became of it before anything goes.
+#include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -68,6 +74,9 @@ private:
   // Cuts the stack back to the withdrawal list beneath, after `atList` has run on it;
   // false when there is none.
   bool backToList(const std::function<void(TWLWithdrawalViewController&)>& atList);
+  // Asks the withdrawal card list, for the look-up before a binding.
+  bool askCardList();
+  void sendBinding(const std::string& item);
 
   std::string cardOwner_;
   std::string accountNo_;
@@ -81,6 +90,9 @@ private:
   std::shared_ptr<kit::Label> cityNameLabel_;
   std::shared_ptr<kit::Label> bankBranchNameLabel_;
   std::shared_ptr<kit::Button> nextStepButton_;
+  // The binding on its way: its kept item.
+  std::string bindingItem_;
+  TWLListWrites writes_{twlBankCardList("01")};
 };
 
 

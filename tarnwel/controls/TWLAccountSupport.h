@@ -36,11 +36,19 @@ inline constexpr const char* kCodeFailedPrefix = "发送验证码失败！";
 // A code request whose answer was lost: the code may have been sent (and counts for the
 // service's spacing of codes), so it is not said to have failed.
 inline constexpr const char* kCodeUnknownText = "验证码发送结果未知，如未收到短信，请稍后重新获取";
-// A password change or reset whose answer was lost: it may have been made.
-inline constexpr const char* kPasswordChangeUnknownText = "密码修改结果未知，请用新密码重新登录；新密码不能登录时请用原密码";
-inline constexpr const char* kPasswordResetUnknownText = "密码设置结果未知，请先用新密码登录；不能登录时请重新找回密码";
-// A registration whose answer was lost: the account may have been made.
-inline constexpr const char* kRegistrationUnknownText = "注册结果未知，请先用该手机号和新密码登录；不能登录时请重新注册";
+// A password change or reset whose answer was lost: it may have been made, or still be
+// made until the time in "%s" (TWLKeptWrites::untilText).
+inline constexpr const char* kPasswordChangeUnknownText =
+    "密码修改结果未知，它仍可能在%s前完成；请用新密码重新登录，新密码不能登录时请用原密码";
+inline constexpr const char* kPasswordResetUnknownText =
+    "密码设置结果未知，它仍可能在%s前完成；请先用新密码登录，不能登录时请重新找回密码";
+// A registration whose answer was lost: the account may have been made, or still be.
+inline constexpr const char* kRegistrationUnknownText =
+    "注册结果未知，它仍可能在%s前完成；请先用该手机号和新密码登录，不能登录时请重新注册";
+// The kept writes (TWLKeptWrites) of a user's password (changed or reset: one item) and
+// of a registration (by the number), each under the number's owner.
+inline constexpr const char* kPasswordWrites = "password";
+inline constexpr const char* kRegistrationWrites = "register";
 inline constexpr const char* kInvalidMobileText = "请输入有效的11位手机号！";
 inline constexpr const char* kPasswordsDifferText = "两次输入的密码不相同!";
 

@@ -43,9 +43,9 @@ std::optional<TWLKeptWrite> readRow(const std::string& key, const nlohmann::json
 }  // namespace
 
 TWLKeptWrite TWLKeptWrites::sending(const std::string& list, const std::string& item, const std::string& what,
-                                    const std::string& detail) {
+                                    const std::string& detail, const std::string& owner) {
   TWLKeptWrite write{list, item, what, kit::Runtime::current().now(), detail};
-  const std::string user = TWLOrderOutcomes::currentUser();
+  const std::string user = owner.empty() ? TWLOrderOutcomes::currentUser() : owner;
   if (TWLOutcomeStore* rows = keptStore(); rows && !user.empty()) {
     rows->put(user, kKind, rowKey(list, item),
               {{"list", list},
@@ -58,9 +58,24 @@ TWLKeptWrite TWLKeptWrites::sending(const std::string& list, const std::string& 
   return write;
 }
 
-void TWLKeptWrites::settled(const std::string& list, const std::string& item) {
-  const std::string user = TWLOrderOutcomes::currentUser();
+void TWLKeptWrites::settled(const std::string& list, const std::string& item, const std::string& owner) {
+  const std::string user = owner.empty() ? TWLOrderOutcomes::currentUser() : owner;
   if (TWLOutcomeStore* rows = keptStore(); rows && !user.empty()) rows->erase(user, kKind, rowKey(list, item));
+}
+
+std::optional<TWLKeptWrite> TWLKeptWrites::stillOpen(const std::string& list, const std::string& item,
+                                                     const std::string& owner) {
+  const std::string user = owner.empty() ? TWLOrderOutcomes::currentUser() : owner;
+  TWLOutcomeStore* rows = keptStore();
+  if (!rows || user.empty()) return std::nullopt;
+  const std::string key = rowKey(list, item);
+  for (const TWLOutcomeStore::Row& row : rows->rows(user, kKind)) {
+    if (row.key != key) continue;
+    std::optional<TWLKeptWrite> write = readRow(row.key, row.value);
+    if (write && mayStillArrive(*write)) return write;
+    rows->erase(user, kKind, key);
+  }
+  return std::nullopt;
 }
 
 std::vector<TWLKeptWrite> TWLKeptWrites::of(const std::string& list) {
@@ -174,6 +189,12 @@ void twlTellWriteHeld(const std::vector<TWLKeptWrite>& notKnown, bool loaded) {
                               : !notKnown.empty() ? TWLKeptWrites::untilText(kTWLListChangeHeldText, notKnown.back())
                                                   : std::string(kTWLListChangeDoneText);
   auto alert = kit::Alert::make(kTWLListChangeHeldTitle, message);
+  alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
+  alert->show();
+}
+
+void twlTellOpenWriteHeld(const TWLKeptWrite& earlier) {
+  auto alert = kit::Alert::make(kTWLListChangeHeldTitle, TWLKeptWrites::untilText(kTWLWriteHeldText, earlier));
   alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
   alert->show();
 }

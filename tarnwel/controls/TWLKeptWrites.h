@@ -33,12 +33,18 @@ inline constexpr const char* kTWLListChangeHeldText =
     "上一次操作暂未在列表中查到，它仍可能在%s前完成，请勿重复操作；本次未提交。";
 inline constexpr const char* kTWLListChangeHeldUnreadText = "上一次操作的结果仍未确认，列表未能加载，请稍后重新查询；本次未提交。";
 inline constexpr const char* kTWLListChangeDoneText = "上一次操作已完成，列表已更新；本次未提交，如需继续请重新操作。";
+// The same change again while an earlier one that no list shows (a password, a
+// registration) may still arrive: nothing went.
+inline constexpr const char* kTWLWriteHeldText = "上一次提交的结果未知，它仍可能在%s前完成，请勿重复提交；本次未提交。";
 
 struct TWLKeptWrite;
 // Tells the person why a second write of a list did not go (TWLListWrites::before):
 // what is still not known and until when, or that the list could not be read, or that
 // the same change was found made already.
 void twlTellWriteHeld(const std::vector<TWLKeptWrite>& notKnown, bool loaded);
+// Tells the person why a change that no list shows did not go: the earlier one may
+// still arrive, until the time given.
+void twlTellOpenWriteHeld(const TWLKeptWrite& earlier);
 
 struct TWLKeptWrite {
   std::string list;  // the list it changes ("address", "withdrawalCards", "wealthCard"...)
@@ -54,11 +60,18 @@ public:
   // The outcome store's kind for them.
   static constexpr const char* kKind = "write";
 
-  // Noted as on its way, now, before the request leaves.
+  // Noted as on its way, now, before the request leaves. `owner`: whose write it is where
+  // nobody is signed in (the number a registration or a password reset is for); empty,
+  // the user signed in.
   static TWLKeptWrite sending(const std::string& list, const std::string& item, const std::string& what,
-                              const std::string& detail = {});
+                              const std::string& detail = {}, const std::string& owner = {});
   // Its reply was read, or it never left the phone: final either way.
-  static void settled(const std::string& list, const std::string& item);
+  static void settled(const std::string& list, const std::string& item, const std::string& owner = {});
+  // A write that no list shows (a password, a registration): the item's kept write while
+  // it may still arrive. Once it can no longer, nothing can tell more of it and a new one
+  // cannot meet it on its way: it is dropped, and nothing is returned.
+  static std::optional<TWLKeptWrite> stillOpen(const std::string& list, const std::string& item,
+                                               const std::string& owner = {});
   // The signed-in user's kept writes of the list, oldest first.
   static std::vector<TWLKeptWrite> of(const std::string& list);
   static std::optional<TWLKeptWrite> find(const std::string& list, const std::string& item);

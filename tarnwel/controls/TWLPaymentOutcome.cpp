@@ -35,7 +35,10 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
-void TWLListChangeInDoubt::lost() { askList(); }
+void TWLListChangeInDoubt::lost(Texts texts) {
+  told_ = texts;
+  askList();
+}
 
 void TWLListChangeInDoubt::askList() {
   awaiting_ = true;
@@ -88,17 +91,18 @@ void TWLListChangeInDoubt::listAnswered(bool loaded) {
   awaiting_ = false;
   // Once the list has loaded the person reads the answer there: "重新查询" only asks it
   // again. While it has not, the next answer is told too.
+  const Texts told = std::exchange(told_, texts_);
   std::function<void()> lookAgain;
   if (loaded) {
     lookAgain = whileAlive([this] {
       if (reload) reload();
     });
   } else {
-    lookAgain = whileAlive([this] { askList(); });
+    lookAgain = whileAlive([this, told] { lost(told); });
   }
-  std::string message = loaded ? texts_.listed : texts_.notListed;
+  std::string message = loaded ? told.listed : told.notListed;
   if (loaded && !arriving_.empty()) message += arriving_;
-  twlShowOutcomeUnknown(texts_.title, message, std::move(lookAgain));
+  twlShowOutcomeUnknown(told.title, message, std::move(lookAgain));
 }
 
 namespace {

@@ -50,8 +50,10 @@ enum class TWLOrderPayment { Paid, NotPaid, Unknown };
 // An order ("RequestOrder") whose reply was lost: it may have been made, unpaid, which
 // costs nothing; the person may order again.
 inline constexpr const char* kTWLOrderUnknownText = kTWLOrderReplyLostDesc;
-// A signature upload whose reply was lost: it may be stored; a second one replaces it.
-inline constexpr const char* kTWLSignatureUnknownText = "签名保存结果未知，请重新提交签名";
+// A signature upload whose reply was lost: it may be stored, or still be until the time
+// in "%s" (TWLPaymentGate::untilText with when it was sent). A second upload of the same
+// order's signature replaces it, so confirming again may go at once.
+inline constexpr const char* kTWLSignatureUnknownText = "签名保存结果未知，它仍可能在%s前保存；重新提交签名将替换它";
 
 // The service's answer to a trace number it has seen before. Every request carries a
 // trace number of its own, so this answers a second sending of the same request (the
@@ -125,7 +127,7 @@ public:
   static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle, kTWLAddressDeletionUnknownMessage,
                                     kTWLAddressDeletionListFailedMessage};
 
-  explicit TWLListChangeInDoubt(Texts texts) : texts_(texts) {}
+  explicit TWLListChangeInDoubt(Texts texts) : texts_(texts), told_(texts) {}
 
   // Asks the list afresh (false when the request did not go out); set before lost().
   std::function<bool()> reload;
@@ -154,10 +156,17 @@ public:
   bool before(const std::string& item, std::function<void()> go);
 
   // The change's reply was lost: the list is asked afresh, and its answer is told.
-  void lost();
+  void lost() { lost(texts_); }
   // The same where the list is being asked afresh already (a fresh list screen asks as
   // it appears): its answer is told.
-  void awaitList() { awaiting_ = true; }
+  void awaitList() { awaitList(texts_); }
+  // The same for a change of another kind to the same list (a binding where the list
+  // deletes too): one keeper of the list's changes, the alert in the words given.
+  void lost(Texts texts);
+  void awaitList(Texts texts) {
+    told_ = texts;
+    awaiting_ = true;
+  }
   // The list answered: loaded (its rows are the service's) or not (a refusal, no reply,
   // not sent). Tells the person when a change is in doubt; nothing otherwise.
   void listAnswered(bool loaded);
@@ -168,6 +177,8 @@ private:
   void askList();
 
   Texts texts_;
+  // The words of the alert that waits on the list's answer.
+  Texts told_;
   bool awaiting_ = false;
   std::unique_ptr<TWLListWrites> writes_;
   // A kept change not shown by the list's last answer: its words, told with the alert.

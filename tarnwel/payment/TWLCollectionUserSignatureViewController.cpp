@@ -6,6 +6,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
@@ -65,6 +66,7 @@ void TWLCollectionUserSignatureViewController::sign() {
   showWaitView();
   sentImage_ = canvas->incrementalImage();
   // Without a network the request layer shows its alert and no reply comes.
+  uploadSentAt_ = kit::Runtime::current().now();
   uploading_ = interface().uploadUserSignature({{"application", kUpload},
                                    {"longitude", storedPosition(kTWLCurrentLocationLongitude)},
                                    {"latitude", storedPosition(kTWLCurrentLocationLatitude)},
@@ -112,7 +114,8 @@ void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLRes
   if (purpose != kUpload || finished_) return;
   if (respCode() != "0000") {
     // A lost reply may have stored it: confirming again replaces it.
-    showToast(twlReplyLost(reply) ? std::string(kTWLSignatureUnknownText) : "保存签名失败！" + respDesc());
+    showToast(twlReplyLost(reply) ? TWLPaymentGate::untilText(kTWLSignatureUnknownText, uploadSentAt_)
+                                  : "保存签名失败！" + respDesc());
     return;
   }
   finished_ = true;

@@ -4,6 +4,7 @@
 // (its bytes in hexadecimal and their MD5); once the payment service has stored it,
 // the delegate gets the picture and the screen pops. The close icon leaves this screen
 // and the card-payment screen beneath it without telling the delegate.
+#include "kit/core/Time.h"
 #include "kit/gfx/Image.h"
 #include "tarnwel/screen/TWLBaseSignatureViewController.h"
 
@@ -67,6 +68,8 @@ private:
   std::weak_ptr<TWLCollectionUserSignatureViewControllerDelegate> delegate_;
   bool lastStep_ = false;
   bool uploading_ = false;
+  // When the last upload left: a lost reply tells until when it may still be stored.
+  kit::TimePoint uploadSentAt_{};
   bool finished_ = false;
   // The picture sent with the upload in flight: what the service stores is what the
   // delegate gets.

@@ -1,6 +1,8 @@
 // The password menu and the password change: the code for the signed-in user's
 // number, the save button's colour, "UserUpdatePwd" with its refusal and its success,
 // after which the user is signed out and the login screen opens a second later.
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLUserPasswordModifyViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
@@ -110,7 +112,9 @@ TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
 }
 
 // A change whose answer is lost may have been made: it is not told as failed; the person
-// is told it is not known and stays on the screen, signed in; it is not sent again.
+// is told it is not known and until when it may still be made, and stays on the screen,
+// signed in. 保存密码 again sends nothing while it may still arrive and says so; once it
+// can no longer, the change may go again.
 TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   AccountApp a;
   a.signIn(kNumber);
@@ -118,15 +122,23 @@ TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   auto screen = filledChange(a);
   ASSERT_TRUE(screen);
   a.service().answer("UserUpdatePwd", Answer::failure());
+  const kit::TimePoint sentAt = a.app.app.runtime.now();
   ASSERT_TRUE(d.tapText("保存密码"));
   a.flush();
-  EXPECT_EQ(d.toastText(), account::kPasswordChangeUnknownText);
+  EXPECT_EQ(d.toastText(), TWLPaymentGate::untilText(account::kPasswordChangeUnknownText, sentAt));
   ASSERT_TRUE(d.tapText("保存密码"));
   a.flush();
   EXPECT_EQ(a.service().requestsFor("UserUpdatePwd").size(), 1u) << "not sent again blind";
+  ASSERT_TRUE(d.alert());
+  EXPECT_EQ(d.alert()->message(), TWLPaymentGate::untilText(kTWLWriteHeldText, sentAt));
+  d.pressAlertButton(0);
   a.advance(1);
   EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);
   EXPECT_TRUE(TWLTool::hasLogin());
+  a.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserUpdatePwd").size(), 2u) << "no longer arriving: it may go";
 }
 
 // Offline, 保存密码 sends nothing: the network alert says so, and nothing more; the

@@ -1,6 +1,8 @@
 // Password retrieval: the code asked for the typed number with its countdown, the
 // identity data and the number the code went to handed to the password step,
 // "RetrievePassword" with its refusal and its success (signed out, back to the root).
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForPasswordViewController.h"
@@ -161,13 +163,18 @@ TEST(PasswordRetrievalTest, ALostAnswerIsNotToldAsAFailure) {
   ASSERT_TRUE(a.driver().type(*step2->passwordForm()->userPasswordTextField(), "new_pass1"));
   ASSERT_TRUE(a.driver().type(*step2->passwordForm()->userPasswordConfirmTextField(), "new_pass1"));
   a.service().answer("RetrievePassword", Answer::failure());
+  const kit::TimePoint sentAt = a.app.app.runtime.now();
   step2->updatePassword();
   a.flush();
   ASSERT_EQ(a.alerts().size(), 1u);
-  EXPECT_EQ(a.alerts()[0], (ShownAlert{"提示", account::kPasswordResetUnknownText, "确定"}));
+  EXPECT_EQ(a.alerts()[0],
+            (ShownAlert{"提示", TWLPaymentGate::untilText(account::kPasswordResetUnknownText, sentAt), "确定"}));
   step2->updatePassword();
   a.flush();
   EXPECT_EQ(a.service().requestsFor("RetrievePassword").size(), 1u) << "not sent again blind";
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), TWLPaymentGate::untilText(kTWLWriteHeldText, sentAt));
+  a.driver().pressAlertButton(0);
   // The screen stays and nobody is signed out, as for a refusal.
   a.advance(2);
   EXPECT_TRUE(TWLTool::hasLogin());

@@ -3,6 +3,8 @@
 // meter, "UserRegister" and the hand-over to the login screen; the number the code
 // step receives; the agreement; the password step as a picture.
 #include "kit/core/Defaults.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLRegistrationAgreementViewController.h"
 #include "tarnwel/account/TWLRegistrationCompletionViewController.h"
@@ -165,12 +167,13 @@ TEST(RegistrationTest, ALostRegistrationIsToldNotKnownAndLeadsToTheLogin) {
   ASSERT_TRUE(d.type(*step3->passwordForm()->userPasswordTextField(), "abc_123"));
   ASSERT_TRUE(d.type(*step3->passwordForm()->userPasswordConfirmTextField(), "abc_123"));
   a.service().answer("UserRegister", Answer::failure());
+  const kit::TimePoint sentAt = a.app.app.runtime.now();
   ASSERT_TRUE(d.tapText("完成注册"));
   a.flush();
   EXPECT_EQ(a.service().requestsFor("UserRegister").size(), 1u);
   ASSERT_EQ(a.alerts().size(), 1u);
   EXPECT_EQ(a.alerts()[0],
-            (ShownAlert{"提示", "注册结果未知，请先用该手机号和新密码登录；不能登录时请重新注册", "确定"}));
+            (ShownAlert{"提示", TWLPaymentGate::untilText(account::kRegistrationUnknownText, sentAt), "确定"}));
   EXPECT_FALSE(step3->isShowWaitView());
   auto login = a.top<FakeLogin>();
   ASSERT_TRUE(login);
@@ -178,6 +181,20 @@ TEST(RegistrationTest, ALostRegistrationIsToldNotKnownAndLeadsToTheLogin) {
   EXPECT_FALSE(login->delegateSet);
   EXPECT_FALSE(TWLTool::hasLogin());
   EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
+
+  // The same number registered again while the first may still arrive: nothing goes,
+  // and the person is told until when.
+  auto again = a.open<TWLRegistrationStepForPasswordViewController>([](auto& s) {
+    s.setMobileNo(kNumber);
+    s.setMobileMac("246810");
+  });
+  ASSERT_TRUE(d.type(*again->passwordForm()->userPasswordTextField(), "abc_123"));
+  ASSERT_TRUE(d.type(*again->passwordForm()->userPasswordConfirmTextField(), "abc_123"));
+  again->doRegister();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserRegister").size(), 1u) << "not sent again blind";
+  ASSERT_TRUE(d.alert());
+  EXPECT_EQ(d.alert()->message(), TWLPaymentGate::untilText(kTWLWriteHeldText, sentAt));
 }
 
 TEST(RegistrationTest, CodeStepGetsTheNumberTheCodeWasSentTo) {

@@ -2,6 +2,9 @@
 // owner by mode and user type, the dependent picks of step two and the bind; and the
 // branch picker's paging: a search starts its own listing, a page of an earlier one is
 // dropped, one page request at a time.
+#include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepTwoViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
@@ -179,8 +182,10 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
       {"lost, the list shows it bound", Answer::failure(), true, kTWLCardBindingUnknownMessage},
       {"an earlier sending arrived", Answer::code(kTWLRepeatedRequestCode, "重复交易"), true,
        kTWLCardBindingUnknownMessage},
-      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
       {"refused", Answer::code("1009", "该银行卡已绑定"), true, nullptr},
+      // Last: the binding stays not known (nothing read of it), and a next binding of the
+      // list would look it up first.
+      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
   };
   signIn("00", "演示用户");
   for (const Case& c : cases) {
@@ -196,10 +201,12 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
     ASSERT_TRUE(two);
     pickAll(*two);
     a.service().answer("BankCardBind", c.bind);
-    a.service().answer("GetBankCardList2",
-                       c.listLoads ? rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018"),
-                                                                      cardRow("8", "6217000987654321098", "105")}))
-                                   : Answer::failure());
+    // The list is asked only after a binding not known.
+    if (c.message)
+      a.service().answer("GetBankCardList2",
+                         c.listLoads ? rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018"),
+                                                                        cardRow("8", "6217000987654321098", "105")}))
+                                     : Answer::failure());
     auto opened = std::dynamic_pointer_cast<TWLWithdrawalViewController>(a.stack->screens().at(1));
     ASSERT_TRUE(opened);
     const size_t rowsBefore = opened->bankList().size();
@@ -230,6 +237,74 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
     EXPECT_FALSE(a.driver().alert());
     a.stack->popToRoot(false);
     a.flush();
+  }
+}
+
+// A binding whose reply was lost stays not known; a second binding of the withdrawal card
+// list looks the list up before anything goes: while the first may still arrive (not
+// listed) or the list cannot be read, nothing is sent and the person is told until when;
+// once the list shows the first bound, the second goes.
+TEST_F(AccountAddTest, ASecondBindingLooksTheFirstUpBeforeItGoes) {
+  struct Case {
+    const char* name;
+    Answer list;  // the list asked before the second binding
+    size_t binds;  // bindings sent in all
+    std::string told;  // the held alert's words ("%s": until when), or nothing
+  };
+  const nlohmann::json first = cardRow("8", "6217000987654321098", "105");
+  const Case cases[] = {
+      {"not listed yet", rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018")})), 1,
+       kTWLListChangeHeldText},
+      {"the list cannot be read", Answer::failure(), 1, kTWLListChangeHeldUnreadText},
+      {"listed: the first is done", rowsReply(nlohmann::json::array({first})), 2, ""},
+  };
+  signIn("00", "演示用户");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Opens the add screens from a fresh list, fills them in, scripts what the tap on
+    // "下一步" is to meet, and taps it.
+    auto bind = [&](const char* number, const std::function<void()>& script) {
+      auto one = stepOne();
+      ASSERT_TRUE(one);
+      ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), number));
+      ASSERT_TRUE(a.driver().tapText("下一步"));
+      a.flush();
+      auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+      ASSERT_TRUE(two);
+      pickAll(*two);
+      script();
+      two->nextStep();
+      a.flush();
+    };
+    const size_t before = a.service().requestsFor("BankCardBind").size();
+    // The first binding's reply is lost; the list asked at once does not show it.
+    const kit::TimePoint sentAt = a.app.app.runtime.now();
+    bind("6217000987654321098", [&] {
+      a.service().answer("BankCardBind", Answer::failure());
+      a.service().answer("GetBankCardList2", rowsReply({cardRow("7", "6222020200000000018")}));
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+    if (a.driver().alert()) a.driver().pressAlertButton(kTWLPaymentCheckLater);
+    a.flush();
+    // Another card.
+    bind("6217000987654321111", [&] {
+      a.service().answer("GetBankCardList2", c.list);
+      if (c.binds < 2) return;
+      a.service().answer("BankCardBind", Answer::ok());
+      a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({first})));
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(a.service().requestsFor("BankCardBind").size(), before + c.binds);
+    if (!c.told.empty()) {
+      ASSERT_TRUE(a.driver().alert());
+      EXPECT_EQ(a.driver().alert()->title(), kTWLListChangeHeldTitle);
+      EXPECT_EQ(a.driver().alert()->message(), TWLPaymentGate::untilText(c.told, sentAt));
+      a.driver().pressAlertButton(0);
+    }
+    // Done with this case: whatever is still kept can no longer arrive.
+    a.stack->popToRoot(false);
+    a.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
+    TWLKeptWrites::judge(twlBankCardList("01"), [](const TWLKeptWrite&) { return false; });
   }
 }
 

@@ -3,6 +3,7 @@
 // the amount screens over the two tiers (limits, identity digits, the SMS check at the
 // check limit), the identity panel's digits, the SMS check and the order screens with
 // the card-manager hand-over.
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 
 #include "CardsTestSupport.h"
@@ -404,6 +405,7 @@ TEST(RepaymentIdentityTest, ALostIdentityCheckIsLookedUpInTheCardList) {
     app.service().answer("BindCreditCard", Answer::failure());
     app.service().answer("GetBindCardList", c.list);
     app.service().answer("RequestOrder", rstOrder("10000", "10200"));
+    const kit::TimePoint sentAt = app.app.app.runtime.now();
     panel->confirmClicked();
     app.advance(1);
     EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 1u);
@@ -414,11 +416,26 @@ TEST(RepaymentIdentityTest, ALostIdentityCheckIsLookedUpInTheCardList) {
         EXPECT_TRUE(app.top<TWLServiceCreditCardOrderViewController>());
         EXPECT_EQ(screen->cardInfo().at("customerPid"), "070011");
         break;
-      case Ends::DigitsAgain:
+      case Ends::DigitsAgain: {
+        // Not shown checked proves nothing while the check may still arrive: not known,
+        // until when; "下一步" then looks again, and once it can no longer arrive a list
+        // without the digits means the digits may go again.
+        auto alert = app.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), TWLRepaymentAmountScene::kIdentityUnknownTitle);
+        EXPECT_EQ(alert->message(), TWLPaymentGate::untilText(kTWLWriteArrivingText, sentAt));
+        EXPECT_FALSE(panel->isShown());
+        ASSERT_TRUE(app.driver().pressAlertButton(kTWLPaymentCheckLater));
+        app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
+        app.service().answer("GetBindCardList", c.list);
+        screen->confirmClicked();
+        app.advance(1);
+        EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 2u);
         EXPECT_EQ(app.driver().toastText(), TWLRepaymentAmountScene::kIdentityNotCheckedText);
         EXPECT_TRUE(panel->isShown()) << "the digits may go again";
         EXPECT_TRUE(screen->identityCheck().state() == TWLUnknownOutcome::State::Ready);
         break;
+      }
       case Ends::Unknown: {
         auto alert = app.driver().alert();
         ASSERT_TRUE(alert);

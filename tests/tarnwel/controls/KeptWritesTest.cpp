@@ -7,6 +7,9 @@
 
 #include "kit/ui/Alert.h"
 #include "tarnwel/account/TWLAddressWrites.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
+#include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -42,6 +45,15 @@ const std::vector<Write>& writes() {
       {"repayment card delete", "boundCards:3001", "6258091234567893", "6258091234560000"},
       {"wealth card change", "wealthCard", "6222020200112233445", "6222020200112233446"},
       {"wealth card binding", "wealthBind", "card", "card"},
+      {"withdrawal card bind", "bankCards:01", twlCardWriteItem(kTWLCardBindWhat, "6217000066667777880"), "17"},
+      {"settlement card mark", "bankCards:01", twlCardWriteItem(kTWLCardSettleWhat, "6217000066667777880"),
+       twlCardWriteItem(kTWLCardBindWhat, "6217000066667777881")},
+      {"repayment card bind", "boundCards:01", twlCardWriteItem(kTWLCardBindWhat, "6258091234567893"),
+       "6258091234560000"},
+      {"repayment identity check", "boundCards:01", twlCardWriteItem(kTWLCardCheckWhat, "6258091234567893"),
+       twlCardWriteItem(kTWLCardBindWhat, "6258091234560000")},
+      {"credit card delete", TWLUserCreditCardAuthenticationViewController::kCardList, "31", "32"},
+      {"address default", kTWLAddressList, twlAddressDefaultItem("8"), twlAddressDeleteItem("9")},
   };
   return all;
 }
@@ -229,6 +241,81 @@ TEST(AddressWritesTest, TheListShowsWhatBecameOfAWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     EXPECT_EQ(twlAddressListShows(rows, TWLKeptWrite{kTWLAddressList, c.item, "w", {}, c.detail}), c.shown);
+  }
+}
+
+// What the card lists show of each kind of kept write: a binding by the number listed, the
+// settlement mark by the row's flag, an identity check by the digits the row carries, a
+// deletion by the row gone.
+TEST(CardWritesTest, TheCardListsShowWhatBecameOfAWrite) {
+  using Rows = std::vector<std::shared_ptr<Dictionary>>;
+  const Rows bank = {std::make_shared<Dictionary>(Dictionary{{"cardIdx", "17"}, {"accountNo", "6217000066667777880"}, {"flagInfo", "01"}}),
+                     std::make_shared<Dictionary>(Dictionary{{"cardIdx", "18"}, {"accountNo", "6217000066667777881"}, {"flagInfo", ""}})};
+  const Rows bound = {std::make_shared<Dictionary>(Dictionary{{"cardNo", "6258091234567893"}, {"customerPid", "123456"}}),
+                      std::make_shared<Dictionary>(Dictionary{{"cardNo", "6258091234560000"}, {"customerPid", ""}})};
+  struct Case {
+    bool bankList;
+    const char* what;
+    std::string item, detail;
+    bool shown;
+  };
+  const auto bind = [](const char* number) { return twlCardWriteItem(kTWLCardBindWhat, number); };
+  const Case cases[] = {
+      {true, kTWLCardBindWhat, bind("6217000066667777880"), "6217000066667777880", true},
+      {true, kTWLCardBindWhat, bind("6217000066667777882"), "6217000066667777882", false},
+      {true, kTWLCardSettleWhat, "settle:1", "6217000066667777880", true},
+      {true, kTWLCardSettleWhat, "settle:2", "6217000066667777881", false},
+      {true, "delete", "17", "", false},
+      {true, "delete", "19", "", true},
+      {false, kTWLCardBindWhat, bind("6258091234560000"), "6258091234560000", true},
+      {false, kTWLCardBindWhat, bind("6258091234561111"), "6258091234561111", false},
+      {false, kTWLCardCheckWhat, "check:1", "6258091234567893", true},
+      {false, kTWLCardCheckWhat, "check:2", "6258091234560000", false},
+      {false, "delete", "6258091234567893", "", false},
+      {false, "delete", "6258091234561111", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const TWLKeptWrite kept{c.bankList ? "bankCards:01" : "boundCards:01", c.item, c.what, {}, c.detail};
+    EXPECT_EQ(c.bankList ? twlBankCardListShows(bank, kept) : twlBoundCardListShows(bound, kept), c.shown);
+  }
+}
+
+// Writes that no list shows (a password changed or reset, a registration): a lost one is
+// open while it may still arrive, also after a restart and for the number it was sent
+// for where nobody was signed in; once it can no longer arrive it is dropped.
+TEST(KeptWritesRestartTest, AWriteNoListShowsIsOpenWhileItMayStillArrive) {
+  struct Case {
+    const char* name;
+    const char* list;
+    const char* item;
+    const char* owner;  // empty: the user signed in
+  };
+  const Case cases[] = {
+      {"password change", account::kPasswordWrites, "password", ""},
+      {"password reset", account::kPasswordWrites, "password", "13900139000"},
+      {"registration", account::kRegistrationWrites, "13900139000", "13900139000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::testing::TempFolder home;
+    {
+      PaymentApp a(home.path());
+      if (!*c.owner) a.signIn(kWritesUser);
+      TWLKeptWrites::sending(c.list, c.item, "write", {}, c.owner);
+      a.advance(60);
+      ASSERT_TRUE(TWLKeptWrites::stillOpen(c.list, c.item, c.owner));
+      EXPECT_FALSE(TWLKeptWrites::stillOpen(c.list, c.item, "13700137000")) << "another number's is its own";
+    }
+    PaymentApp a(home.path());
+    if (!*c.owner) a.signIn(kWritesUser);
+    std::optional<TWLKeptWrite> open = TWLKeptWrites::stillOpen(c.list, c.item, c.owner);
+    ASSERT_TRUE(open) << "outlives a restart";
+    EXPECT_EQ(TWLKeptWrites::untilText(kTWLWriteHeldText, *open),
+              TWLPaymentGate::untilText(kTWLWriteHeldText, open->sentAt));
+    a.advance(writeWindowSeconds());
+    EXPECT_FALSE(TWLKeptWrites::stillOpen(c.list, c.item, c.owner)) << "can no longer arrive";
+    if (!*c.owner) EXPECT_TRUE(TWLKeptWrites::of(c.list).empty()) << "dropped";
   }
 }
 

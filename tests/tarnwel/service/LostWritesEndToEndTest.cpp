@@ -32,6 +32,7 @@
 #include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -182,8 +183,11 @@ std::string lweAuthenticationStep(AuthPhone& phone) {
 LweSeen lweSignatureUpload() {
   AuthPhone phone("13600136001");
   lweLose(*phone.transport, "UserSignatureUpload");
+  const kit::TimePoint sentAt = phone.app.app.runtime.now();
   auto signature = lweSign(phone);
-  const std::string told = phone.app.driver.toastText();
+  std::string told = phone.app.driver.toastText();
+  // Told with until when the lost upload may still be stored.
+  if (told == TWLPaymentGate::untilText(kTWLSignatureUnknownText, sentAt)) told = kTWLSignatureUnknownText;
   // Confirmed again: a second signature replaces the first, and the form follows.
   EXPECT_TRUE(phone.app.driver.tap(*signature->signatureConfirmButton()));
   phone.app.settle();
