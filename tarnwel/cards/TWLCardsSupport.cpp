@@ -104,4 +104,11 @@ std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::Image
   return cover;
 }
 
+std::shared_ptr<kit::View> cardRowNote(const std::string& text, double width) {
+  auto label = kit::Label::make({15, 1, width - 30, kCardRowNoteHeight - 2}, text);
+  label->setFont(kit::Font::system(12));
+  label->setTextColor(kit::Color::rgb(232, 73, 54));
+  return label;
+}
+
 }  // namespace tarnwel::cards

@@ -59,4 +59,11 @@ std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::Image
 // A white band across the screen at y, `height` high.
 std::shared_ptr<kit::View> whiteBand(double y, double height);
 
+// A change of a card not known yet ("删除结果未知，09:51前仍可能完成") is told on a line
+// of its own under the card's row: the row's bank, number and holder fill it, and a
+// line drawn over them left neither readable. The gap under the row grows by
+// kCardRowNoteHeight to hold it; the line sits at its top.
+inline constexpr double kCardRowNoteHeight = 20;
+std::shared_ptr<kit::View> cardRowNote(const std::string& text, double width);
+
 }  // namespace tarnwel::cards

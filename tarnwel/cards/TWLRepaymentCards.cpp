@@ -209,6 +209,29 @@ std::shared_ptr<kit::View> TWLRepaymentCardListScene::viewForHeader(kit::TableVi
   return header;
 }
 
+std::optional<std::string> TWLRepaymentCardListScene::rowNote(int section) const {
+  // A deletion of this card not known yet: said under its row, with until when.
+  if (section < 0 || static_cast<size_t>(section) >= bankList_.size()) return std::nullopt;
+  std::optional<std::string> note = changes_.rowNote(rcValue(*bankList_[static_cast<size_t>(section)], "cardNo"));
+  if (!note) return std::nullopt;
+  return "删除" + *note;
+}
+
+double TWLRepaymentCardListScene::heightForFooter(kit::TableView& table, int section) {
+  const double plain = kit::TableDelegate::heightForFooter(table, section);
+  return rowNote(section) ? plain + cards::kCardRowNoteHeight : plain;
+}
+
+std::shared_ptr<kit::View> TWLRepaymentCardListScene::viewForFooter(kit::TableView& table, int section) {
+  std::optional<std::string> note = rowNote(section);
+  if (!note) return nullptr;
+  const double width = cards::screenSize().width;
+  auto footer = kit::View::make({0, 0, width, heightForFooter(table, section)});
+  footer->setBackgroundColor(kit::Color::clear());
+  footer->addSubview(cards::cardRowNote(*note, width));
+  return footer;
+}
+
 std::shared_ptr<kit::TableCell> TWLRepaymentCardListScene::cellForRow(kit::TableView&, kit::IndexPath path) {
   const double width = cards::screenSize().width;
   auto cell = TLSwipeForOptionsCell::make();
@@ -219,13 +242,6 @@ std::shared_ptr<kit::TableCell> TWLRepaymentCardListScene::cellForRow(kit::Table
   if (path.section >= 0 && static_cast<size_t>(path.section) < bankList_.size()) {
     const TWLRepaymentCardInfo& card = *bankList_[static_cast<size_t>(path.section)];
     cell->scrollViewContentView()->addSubview(rcCardRow(card, width));
-    // A deletion of this card not known yet: the row says so, with until when.
-    if (std::optional<std::string> note = changes_.rowNote(rcValue(card, "cardNo"))) {
-      auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
-      label->setFont(kit::Font::system(12));
-      label->setTextColor(kit::Color::rgb(232, 73, 54));
-      cell->scrollViewContentView()->addSubview(label);
-    }
   }
   return cell;
 }

@@ -142,6 +142,8 @@ public:
   double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
   double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 28 : 15; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int) override;
+  double heightForFooter(kit::TableView& table, int section) override;
+  std::shared_ptr<kit::View> viewForFooter(kit::TableView& table, int section) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:
@@ -165,6 +167,8 @@ private:
   // The list's writes (deletions here, bindings and identity checks on the screens
   // above): a lost one told once the list answers, and kept until the list shows what
   // became of it (TWLCardWrites).
+  // What the line under a card's row says, if anything.
+  std::optional<std::string> rowNote(int section) const;
   TWLListChangeInDoubt changes_{TWLListChangeInDoubt::kCards};
 };
 

@@ -207,7 +207,22 @@ std::shared_ptr<kit::View> TWLServiceBaseAccountListViewController::viewForHeade
 }
 
 std::shared_ptr<kit::View> TWLServiceBaseAccountListViewController::viewForFooter(kit::TableView& table, int section) {
-  return accountListSpacer(heightForFooter(table, section));
+  auto footer = accountListSpacer(heightForFooter(table, section));
+  if (std::optional<std::string> note = rowNote(section)) footer->addSubview(cardRowNote(*note, screenSize().width));
+  return footer;
+}
+
+double TWLServiceBaseAccountListViewController::heightForFooter(kit::TableView&, int section) {
+  return rowNote(section) ? kFooterHeight + kCardRowNoteHeight : kFooterHeight;
+}
+
+std::optional<std::string> TWLServiceBaseAccountListViewController::rowNote(int section) const {
+  // A change of this card not known yet: said under its row, with until when.
+  const Dictionary* card = cardAt(section);
+  if (!card) return std::nullopt;
+  std::optional<std::string> note = changes_.rowNote(textOf(*card, "cardIdx"));
+  if (!note) return std::nullopt;
+  return "删除" + *note;
 }
 
 std::shared_ptr<kit::TableCell> TWLServiceBaseAccountListViewController::cellForRow(kit::TableView&,
@@ -223,13 +238,6 @@ std::shared_ptr<kit::TableCell> TWLServiceBaseAccountListViewController::cellFor
   if (!card) return cell;
   const auto& surface = cell->scrollViewContentView();
   surface->addSubview(bankCardRowContent(*card, width));
-  // A delete of this card not known yet: the row says so, with until when.
-  if (std::optional<std::string> note = changes_.rowNote(textOf(*card, "cardIdx"))) {
-    auto label = kit::Label::make({15, kRowHeight - 22, width - 30, 18}, "删除" + *note);
-    label->setFont(kit::Font::system(12));
-    label->setTextColor(kit::Color::rgb(232, 73, 54));
-    surface->addSubview(label);
-  }
   return cell;
 }
 

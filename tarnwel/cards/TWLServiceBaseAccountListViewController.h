@@ -88,7 +88,7 @@ public:
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
   double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 27 : 7.5; }
-  double heightForFooter(kit::TableView&, int) override { return 7.5; }
+  double heightForFooter(kit::TableView&, int section) override;
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
   std::shared_ptr<kit::View> viewForFooter(kit::TableView&, int section) override;
 
@@ -131,6 +131,9 @@ private:
   // The list's writes (deletions, bindings, the mark): a lost one told once the list
   // answers, and kept until the list shows what became of it.
   TWLListChangeInDoubt changes_{TWLListChangeInDoubt::kCards};
+  static constexpr double kFooterHeight = 7.5;
+  // What the line under a card's row says, if anything.
+  std::optional<std::string> rowNote(int section) const;
 };
 
 }  // namespace tarnwel
