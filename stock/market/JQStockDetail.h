@@ -112,11 +112,16 @@ public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
   // Main thread. Told when the server refused a change, it could not go out, or its lost
   // answer was looked up and the change was not taken: the mark is back at `faved`.
-  // `said` is empty: a favourite that did not change is told by its mark alone, and by
-  // the time a lost one is known not taken its answer's words ("not known") are wrong.
+  // `said` is empty for a refusal (the module's toast has told it); for a lost one the
+  // list did not show while it may still arrive, the mark stays and `said` tells until
+  // when; once it can no longer arrive, `said` tells it was not taken.
   std::function<void(const JQStock&, bool faved, const std::string& said)> onRestored;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
+  // A change of the stock kept as not known (sent by an earlier screen, or before the
+  // application was closed) is looked up in the partner's list, unless a line of the
+  // stock is running already.
+  void resume(const JQStock& stock);
   bool isIdle() const { return lines_.empty(); }
 
 private:
@@ -154,8 +159,19 @@ public:
 
 private:
   void changeFavourite(const JQStock& stock, bool faved);
+  JQFavouriteQueue& favouriteQueue();
   std::shared_ptr<JQFavouriteQueue> favourites_;
 };
+
+// Whether a favourite change of the stock is kept as not known for the signed-in member.
+bool jqFavouriteInDoubt(const JQStock& stock);
+
+// What the stock's detail says when a favourite change's answer was lost and the
+// partner's list does not show it yet ("%s": until when it may still arrive; the mark
+// stays as most likely held), and once it can no longer arrive and the list still does
+// not show it (the mark goes back to what the partner holds).
+inline constexpr char kJQFavouriteNotYetText[] = "自选股设置结果未知，暂未生效，%s前仍可能生效";
+inline constexpr char kJQFavouriteNotTakenText[] = "上次自选股设置未生效";
 
 class JQStockDetailViewInterface {
 public:
