@@ -513,7 +513,8 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          waitFor(runtimeOf(r), [&] { return alertTitle() == "提示" || !toastText().empty(); });
          const std::string said = alertTitle() == "提示" ? kit::Alert::shown()->message() : toastText();
          if (kit::Alert::shown()) kit::Alert::shown()->press("确定");
-         return said + "，提交" + std::to_string(countLogged("POST /objection", "")) + "次";
+         // Requests the partner received (taken or refused), the held one among them.
+         return said + "，提交" + std::to_string(countLogged("POST /objection 200", "")) + "次";
        },
        "异议提交成功，提交1次", "异议已提交，显示异议", 1},
 
