@@ -196,6 +196,11 @@ JQFavouriteQueue& JQStockDetailInteractor::favouriteQueue() {
       if (!self) return;
       if (auto out = self->output()) out->favouriteRestored(restoredStock, restored, said);
     };
+    favourites_->onNotKnown = [weak](const JQStock& stock, bool faved, const std::string& said) {
+      auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
+      if (!self) return;
+      if (auto out = self->output()) out->favouriteNotKnown(stock, faved, said);
+    };
   }
   return *favourites_;
 }
@@ -370,8 +375,16 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
     line.inFlight = true;
     kit::Timer::singleShot(jqMayStillArriveUntil(*line.lostAt) - now,
                            [self = shared_from_this(), stock] { self->lookUp(stock); });
-    // The mark stays; the screen says it is not known, and until when.
-    if (onRestored) onRestored(stock, line.confirmed, jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(*line.lostAt)));
+    // The mark stays as most likely held (also where the marks were refilled from the list
+    // meanwhile); the screen says it is not known, and until when.
+    JQStockDBManager& db = JQStockDBManager::sharedInstance();
+    if (line.confirmed) {
+      db.favStock(stock.stockMarket, stock.stockCode);
+    } else {
+      db.deFavStock(stock.stockMarket, stock.stockCode);
+    }
+    if (onNotKnown)
+      onNotKnown(stock, line.confirmed, jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(*line.lostAt)));
     return;
   }
   const bool lateNotTaken = held && line.lostAt && *held != line.confirmed;
@@ -477,6 +490,11 @@ void JQStockDetailPresenter::minuteDataLoaded(std::vector<JQStockMinuteData> poi
 
 void JQStockDetailPresenter::dailyDataLoaded(std::vector<JQStockDailyData> days) {
   updateView([days = std::move(days)](JQStockDetailViewInterface& view) { view.updateUIWhenDailyDataLoaded(days); });
+}
+
+void JQStockDetailPresenter::favouriteNotKnown(const JQStock& stock, bool faved, const std::string& said) {
+  if (!stock.isSameStock(stock_.stockMarket, stock_.stockCode)) return;
+  if (auto view = viewInterface()) view->updateUIWhenFavouriteNotKnown(faved, said);
 }
 
 void JQStockDetailPresenter::favouriteRestored(const JQStock& stock, bool faved, const std::string& said) {
@@ -675,6 +693,11 @@ void JQStockDetailViewController::updateUIWhenMinuteDataLoaded(const std::vector
 void JQStockDetailViewController::updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) {
   stockDailyVO_ = jqDailySeries(days);
   if (dailyChartView_) dailyChartView_->setStockDailyDataVO(stockDailyVO_);
+}
+
+void JQStockDetailViewController::updateUIWhenFavouriteNotKnown(bool faved, const std::string& said) {
+  if (btnFav_) btnFav_->setSelected(faved);
+  kit::Toast::show(said, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, const std::string& said) {
