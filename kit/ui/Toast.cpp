@@ -83,6 +83,12 @@ std::shared_ptr<Toast> Toast::shown() {
   return all.empty() ? nullptr : all.front();
 }
 
+void Toast::setText(std::string text) {
+  text_ = std::move(text);
+  label_->setText(text_);
+  layoutSubviews();
+}
+
 void Toast::hide() {
   if (timer_) timer_->invalidate();
   timer_.reset();

@@ -28,6 +28,8 @@ public:
   std::string_view kind() const override { return "Toast"; }
 
   const std::string& text() const { return text_; }
+  // Replaces the words of this toast, shown or not; a shown one keeps its place and its time.
+  void setText(std::string text);
   Duration duration() const { return duration_; }
   Position position() const { return position_; }
   bool isShowing() const { return superview() != nullptr; }

@@ -83,13 +83,14 @@ void JQAdviceManger::requestSubmitFeedbackResultWithMobile(const std::string& mo
 
 void JQAdviceInteractor::requestSubmitFeedbackWithMobile(const std::string& mobile, const std::string& content) {
   std::weak_ptr<JQAdvieceInteractorOutput> weak = output;
-  manager->requestSubmitFeedbackResultWithMobile(mobile, content, [weak](const JQApiResponse& response) {
+  const kit::TimePoint sentAt = kit::Runtime::current().now();
+  manager->requestSubmitFeedbackResultWithMobile(mobile, content, [weak, sentAt](const JQApiResponse& response) {
     auto out = weak.lock();
     if (!out) return;
     if (response.succeeded()) {
       out->receiveAdviceSuccessFeedback();
     } else if (response.replyLost()) {
-      out->receiveAdviceUnknownFeedback();
+      out->receiveAdviceUnknownFeedback(jqMayStillArriveUntil(sentAt));
     } else {
       out->receiveAdviceFailFeedbackWithMessage(response.message);
     }
@@ -114,13 +115,13 @@ void JQAdvicePresenter::receiveAdviceFailFeedbackWithMessage(const std::string& 
   alertWithMessage(message);
 }
 
-void JQAdvicePresenter::receiveAdviceUnknownFeedback() {
+void JQAdvicePresenter::receiveAdviceUnknownFeedback(kit::TimePoint until) {
   // On the main queue, where the alert's button reads it: the screen stays.
   std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
-  jqOnMain([weak] {
+  jqOnMain([weak, until] {
     if (auto self = weak.lock()) {
       self->isBack = false;
-      self->alertWithMessage(kJQFeedbackUnknownText);
+      self->alertWithMessage(jqOutcomeTextAt(kJQFeedbackUnknownText, until));
     }
   });
 }
@@ -198,25 +199,19 @@ void JQAdviceWireframe::popAdviceController() {
 
 namespace {
 
-// An avatar upload whose answer was lost and which the profile did not show yet: it may
-// still arrive within the partner's time. Kept with the module (for the member), so that
-// the user detail asks the profile again whenever it appears meanwhile, also a new one.
-struct JQAvatarInDoubt {
+// The avatar upload whose outcome is not known, kept in the module's database for the
+// member from the moment it goes out until an answer, or the profile asked again, settles
+// it: the user detail (this one, a later one, one after the application was opened
+// again) asks the profile before it shows the avatar or sends another picture.
+struct JQAvatarSent {
   std::string before;  // the avatar the profile named before the upload
-  kit::TimePoint sentAt;
 };
-
-std::shared_ptr<void>& uaAvatarInDoubtSlot() {
-  return JQContext::current().moduleObject("JQUserDetail.avatarInDoubt." + jqKeptOutcomeMember());
+void to_json(nlohmann::json& out, const JQAvatarSent& sent) { out = {{"before", sent.before}}; }
+void from_json(const nlohmann::json& in, JQAvatarSent& sent) {
+  sent.before = jqvalue::text(jqvalue::field(in, "before")).value_or("");
 }
 
-std::shared_ptr<JQAvatarInDoubt> uaAvatarInDoubt() {
-  auto& slot = uaAvatarInDoubtSlot();
-  auto doubt = std::static_pointer_cast<JQAvatarInDoubt>(slot);
-  // Past the time it could arrive in, the profile is the last word.
-  if (doubt && kit::Runtime::current().now() >= doubt->sentAt + kJQMayStillArrive) slot.reset();
-  return std::static_pointer_cast<JQAvatarInDoubt>(slot);
-}
+std::shared_ptr<JQKeptOutcome<JQAvatarSent>> uaKeptAvatar() { return JQKeptOutcome<JQAvatarSent>::named("stock.avatar"); }
 
 // The profile of an answer, or nothing when it did not come or holds none.
 std::optional<nlohmann::json> uaProfileOf(const JQApiResponse& response) {
@@ -242,86 +237,135 @@ void JQUserDetailManager::findLatestUserProfileWithCompletion(JQApiCallback comp
 }
 
 void JQUserDetailInteractor::updloadAvatarWithBase64String(const std::string& base64) {
-  if (!uaAvatarInDoubt()) return upload(base64);
+  if (!uaKeptAvatar()->unknown()) return upload(base64);
+  // An earlier picture's outcome is not known: the profile says first whether it landed.
   auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
   manager().findLatestUserProfileWithCompletion([self, base64](const JQApiResponse& profile) {
     std::optional<nlohmann::json> user = uaProfileOf(profile);
     jqOnMain([self, base64, user] {
-      if (user) uaStoreProfile(*user);
-      auto doubt = uaAvatarInDoubt();  // gone once the earlier can no longer arrive
-      const auto now = JQUser::currentUser();
-      if (doubt && user && now && now->avatar != doubt->before) {
-        uaAvatarInDoubtSlot().reset();  // the earlier picture has landed
-        doubt.reset();
+      auto out = self->output();
+      switch (self->settleKeptAvatar(user)) {
+        case AvatarKept::Landed:
+        case AvatarKept::NotTaken:
+          return self->upload(base64);
+        case AvatarKept::MayStillArrive:
+          // The earlier one, arriving late, would replace the new picture: not sent.
+          if (out) {
+            const kit::TimePoint now = kit::Runtime::current().now();
+            out->avatarHeldFoundWithNotice(
+                jqOutcomeTextAt(kJQAvatarEarlierStillArrivingText, uaKeptAvatar()->mayArriveUntil(now)));
+          }
+          return;
+        case AvatarKept::NotRead:
+          if (out) out->avatarHeldFoundWithNotice(kJQAvatarUnknownText);
+          return;
       }
-      if (!doubt) return self->upload(base64);
-      if (auto out = self->output())
-        out->avatarHeldFoundWithNotice(jqOutcomeTextAt(kJQAvatarEarlierStillArrivingText, doubt->sentAt + kJQMayStillArrive));
     });
   });
 }
 
+JQUserDetailInteractor::AvatarKept JQUserDetailInteractor::settleKeptAvatar(const std::optional<nlohmann::json>& user) {
+  if (user) uaStoreProfile(*user);
+  auto kept = uaKeptAvatar();
+  if (!kept->unknown()) return AvatarKept::Landed;
+  if (!user) return AvatarKept::NotRead;
+  const auto now = JQUser::currentUser();
+  // Every picture taken gets an address of its own: another address than before is the
+  // picture sent (or a later one, which the person chose after it).
+  if (now && now->avatar != kept->note.before) {
+    kept->setUnknown(false);
+    return AvatarKept::Landed;
+  }
+  if (kept->mayStillArrive(kit::Runtime::current().now())) {
+    watchKeptAvatar();
+    return AvatarKept::MayStillArrive;
+  }
+  // It can no longer arrive and the profile does not show it: it was not carried out.
+  kept->setUnknown(false);
+  return AvatarKept::NotTaken;
+}
+
+void JQUserDetailInteractor::watchKeptAvatar() {
+  // Once the earlier upload can no longer arrive, the profile is asked again and the
+  // screen shows what it holds, told whether the picture was taken.
+  const kit::TimePoint now = kit::Runtime::current().now();
+  const kit::TimePoint until = uaKeptAvatar()->mayArriveUntil(now);
+  std::weak_ptr<JQUserDetailInteractor> weak = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  keptWatch_ = kit::Timer::singleShot(until - now + std::chrono::seconds(1), [weak] {
+    if (auto self = weak.lock()) self->findAvatarAsHeld();
+  });
+}
+
 void JQUserDetailInteractor::upload(const std::string& base64) {
-  uaAvatarInDoubtSlot().reset();
   // The avatar before: every picture taken gets an address of its own, so a profile still
-  // naming this one after a lost answer says the picture was not taken.
+  // naming this one after a lost answer says the picture was not taken. It is kept with
+  // the moment the upload goes out before it goes; when it cannot be, nothing is sent.
   const auto userBefore = JQUser::currentUser();
-  const std::string before = userBefore ? userBefore->avatar : std::string();
-  const kit::TimePoint sentAt = kit::Runtime::current().now();
-  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  auto kept = uaKeptAvatar();
+  kept->note.before = userBefore ? userBefore->avatar : std::string();
   auto out = output();
-  manager().uploadAvatarWithBase64Data(base64, [self, out, before, sentAt](const JQApiResponse& response) {
+  if (!kept->sending(kit::Runtime::current().now())) {
+    if (out) out->avatarHeldFoundWithNotice(kJQOutcomeNotKeptText);
+    return;
+  }
+  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  manager().uploadAvatarWithBase64Data(base64, [self, out](const JQApiResponse& response) {
+    // The shared error answers are known by their address: read it before any copy.
+    const bool lost = response.replyLost();
+    if (!lost) {
+      // Taken, refused, or it never went out: nothing is in doubt any more.
+      jqOnMain([] { uaKeptAvatar()->setUnknown(false); });
+    }
     if (!out) return;
     if (response.succeeded()) {
       out->avatarUploadedWithUrl(jqvalue::text(jqvalue::field(response.response, "avatar")).value_or(""));
       return;
     }
-    if (!response.replyLost()) {
+    if (!lost) {
       out->avatarUploadFailedWithCode(response.code, response.message);
       return;
     }
     // No answer came: the picture may be the avatar now. The profile, asked again and
     // stored, says which one is; the screen shows that, told that it is not known while
     // the picture was not taken (the module's toast leaves the lost answer to the screen).
-    self->manager().findLatestUserProfileWithCompletion([self, out, before, sentAt](const JQApiResponse& profile) {
+    self->manager().findLatestUserProfileWithCompletion([self, out](const JQApiResponse& profile) {
       std::optional<nlohmann::json> user = uaProfileOf(profile);
-      jqOnMain([out, user, before, sentAt] {
-        auto doubt = std::make_shared<JQAvatarInDoubt>(JQAvatarInDoubt{before, sentAt});
-        if (!user) {
-          uaAvatarInDoubtSlot() = doubt;
-          out->avatarHeldFoundWithNotice(kJQAvatarUnknownText);
-          return;
+      jqOnMain([self, out, user] {
+        switch (self->settleKeptAvatar(user)) {
+          case AvatarKept::Landed:
+            return out->avatarHeldFoundWithNotice("");
+          case AvatarKept::NotRead:
+            return out->avatarHeldFoundWithNotice(kJQAvatarUnknownText);
+          case AvatarKept::MayStillArrive: {
+            const kit::TimePoint now = kit::Runtime::current().now();
+            return out->avatarHeldFoundWithNotice(jqOutcomeTextAt(kJQAvatarNotYetText, uaKeptAvatar()->mayArriveUntil(now)));
+          }
+          case AvatarKept::NotTaken:
+            return out->avatarHeldFoundWithNotice(kJQAvatarNotTakenText);
         }
-        uaStoreProfile(*user);
-        const auto now = JQUser::currentUser();
-        // Not the new picture yet: the upload may still arrive. The screen shows the
-        // partner's picture, says it is not known, and asks again when it next appears.
-        if (!now || now->avatar == before) {
-          uaAvatarInDoubtSlot() = doubt;
-          out->avatarHeldFoundWithNotice(kJQAvatarNotYetText);
-          return;
-        }
-        out->avatarHeldFoundWithNotice("");
       });
     });
   });
 }
 
 void JQUserDetailInteractor::findAvatarAsHeld() {
-  if (!uaAvatarInDoubt()) return;
-  std::weak_ptr<JQAvatarInDoubt> asked = uaAvatarInDoubt();
+  if (!uaKeptAvatar()->unknown()) return;
+  const std::optional<kit::TimePoint> asked = uaKeptAvatar()->sentAt();
   auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
   manager().findLatestUserProfileWithCompletion([self, asked](const JQApiResponse& profile) {
     std::optional<nlohmann::json> user = uaProfileOf(profile);
     if (!user) return;  // a refresh that fails keeps what is shown
     jqOnMain([self, user, asked] {
-      uaStoreProfile(*user);
-      // A picture chosen meanwhile stays shown while it is sent.
-      auto doubt = asked.lock();
-      if (!doubt || doubt != uaAvatarInDoubt()) return;
-      const auto now = JQUser::currentUser();
-      if (now && now->avatar != doubt->before) uaAvatarInDoubtSlot().reset();  // it has landed
-      if (auto out = self->output()) out->avatarHeldFoundWithNotice("");
+      // A picture chosen meanwhile is on its way: its own answer tells it.
+      if (!uaKeptAvatar()->unknown() || uaKeptAvatar()->sentAt() != asked) return uaStoreProfile(*user);
+      const AvatarKept found = self->settleKeptAvatar(user);
+      auto out = self->output();
+      if (!out) return;
+      if (found == AvatarKept::MayStillArrive) {
+        const kit::TimePoint now = kit::Runtime::current().now();
+        return out->avatarHeldFoundWithNotice(jqOutcomeTextAt(kJQAvatarNotYetText, uaKeptAvatar()->mayArriveUntil(now)));
+      }
+      out->avatarHeldFoundWithNotice(found == AvatarKept::NotTaken ? kJQAvatarNotTakenText : "");
     });
   });
 }

@@ -9,6 +9,7 @@
 // what to ask and store, and the manager sends the module's requests through a JQApi of
 // its own. The feedback presenter outlives its screen (the account entry makes it once);
 // the detail and assets wireframes build a new module each time they show their screen.
+#include "kit/core/Timer.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -95,13 +97,15 @@ public:
   virtual ~JQAdvieceInteractorOutput() = default;
   virtual void receiveAdviceSuccessFeedback() = 0;
   virtual void receiveAdviceFailFeedbackWithMessage(const std::string& message) = 0;
-  // No answer came: the feedback may or may not have arrived.
-  virtual void receiveAdviceUnknownFeedback() = 0;
+  // No answer came: the feedback may or may not have arrived; until: the moment after
+  // which it can no longer.
+  virtual void receiveAdviceUnknownFeedback(kit::TimePoint until) = 0;
 };
 
 // What the feedback screen says when no answer came: the screen and the text stay, and
-// the person may send it again (feedback twice does no harm; none would lose it).
-inline constexpr const char* kJQFeedbackUnknownText = "网络连接不稳定，反馈可能未送达，可稍后再次提交";
+// the person may send it again (feedback twice does no harm; none would lose it). "%s":
+// the time until which the one sent may still arrive.
+inline constexpr const char* kJQFeedbackUnknownText = "网络连接不稳定，反馈可能未送达，%s前仍可能送达，可稍后再次提交";
 
 class JQAdviceInteractor final : public JQAdvieceInteractorInput {
 public:
@@ -125,7 +129,7 @@ public:
   void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) override;
   void receiveAdviceSuccessFeedback() override;
   void receiveAdviceFailFeedbackWithMessage(const std::string& message) override;
-  void receiveAdviceUnknownFeedback() override;
+  void receiveAdviceUnknownFeedback(kit::TimePoint until) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
 
 private:
@@ -169,7 +173,10 @@ public:
 inline constexpr const char* kJQAvatarUnknownText = "头像设置结果未知，请稍后查看";
 // ... and when the profile still names the picture before: the upload may still arrive
 // and set it, so it is not known, never told as failed.
-inline constexpr const char* kJQAvatarNotYetText = "头像设置结果未知，暂未生效，请稍后查看";
+// ("%s": the time until which the upload may still arrive.)
+inline constexpr const char* kJQAvatarNotYetText = "头像设置结果未知，暂未生效，%s前仍可能生效";
+// ... and once it can no longer arrive and the profile still names the picture before.
+inline constexpr const char* kJQAvatarNotTakenText = "上次头像设置未生效，可重新设置";
 // ... and when another picture is chosen meanwhile ("%s": the time after which the
 // earlier upload can no longer arrive).
 inline constexpr const char* kJQAvatarEarlierStillArrivingText = "上次头像设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
@@ -237,7 +244,17 @@ public:
   void findAvatarAsHeld() override;
 
 private:
+  // What the profile says of the upload kept as not known (the profile is stored first).
+  enum class AvatarKept {
+    Landed,          // none is kept, or the profile shows another picture: it is settled
+    NotRead,         // the profile did not come: still not known
+    MayStillArrive,  // not shown, and it may still arrive: still not known
+    NotTaken,        // not shown, and it can no longer arrive: it was not carried out
+  };
+  AvatarKept settleKeptAvatar(const std::optional<nlohmann::json>& user);
+  void watchKeptAvatar();
   void upload(const std::string& base64);
+  std::shared_ptr<kit::Timer> keptWatch_;
 };
 
 class JQUserDetailWireframe;

@@ -32,9 +32,10 @@ constexpr char kNetworkChanged[] = "jqsdk.networkChanged";
 
 }  // namespace
 
-// The module's one toast: 1.5 seconds near the bottom of the screen, text only. Its text
-// is kept apart from the toast on screen, which shows the text it was shown with. Only
-// touched on the main thread.
+// The module's one toast: 1.5 seconds near the bottom of the screen, text only. Setting
+// its text while it shows replaces the words on screen (a second refusal within the
+// toast's time is read, not the first one's words); the toast keeps its place and its
+// time. Only touched on the main thread.
 struct JQSdkFacade::Toast {
   std::string text;
   std::weak_ptr<kit::Toast> shown;
@@ -47,6 +48,10 @@ struct JQSdkFacade::Toast {
   bool isShowing() const {
     auto toast = shown.lock();
     return toast && toast->isShowing();
+  }
+  void setText(std::string words) {
+    text = std::move(words);
+    if (auto toast = shown.lock(); toast && toast->isShowing()) toast->setText(text);
   }
   void show() {
     shown = kit::Toast::show(text, kit::seconds(1.5), kit::Toast::Position::Bottom);
@@ -123,7 +128,7 @@ void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& tok
     kit::dispatchToMain([weakToast, message = response.message, worthShowing] {
       auto toast = weakToast.lock();
       if (!toast) return;
-      toast->text = message;
+      toast->setText(message);
       if (!toast->isShowing() && worthShowing) toast->show();
     });
   });

@@ -142,6 +142,9 @@ std::shared_ptr<JQStockDailyDataVO> jqDailySeries(const std::vector<JQStockDaily
 // ---- interactor ----
 
 void JQStockDetailInteractor::loadStockDetail(const JQStock& stock) {
+  // A change of this stock whose outcome was not known when the application (or the
+  // screen that sent it) closed is looked up in the partner's list.
+  if (JQSession::sharedInstance().hasUserLogined() && jqFavouriteInDoubt(stock)) favouriteQueue().resume(stock);
   manager().loadStockDetail(
       stock, whileAlive<JQStockDetailInteractor>([](JQStockDetailInteractor& self, const JQApiResponse& response) {
         auto out = self.output();
@@ -181,6 +184,10 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
     db.deFavStock(stock.stockMarket, stock.stockCode);
   }
   if (!JQSession::sharedInstance().hasUserLogined()) return;
+  favouriteQueue().change(stock, before, faved);
+}
+
+JQFavouriteQueue& JQStockDetailInteractor::favouriteQueue() {
   if (!favourites_) {
     favourites_ = std::make_shared<JQFavouriteQueue>(sharedManager());
     std::weak_ptr<JQInteractorBase> weak = weak_from_this();
@@ -189,8 +196,55 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
       if (!self) return;
       if (auto out = self->output()) out->favouriteRestored(restoredStock, restored, said);
     };
+    favourites_->onNotKnown = [weak](const JQStock& stock, bool faved, const std::string& said) {
+      auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
+      if (!self) return;
+      if (auto out = self->output()) out->favouriteNotKnown(stock, faved, said);
+    };
   }
-  favourites_->change(stock, before, faved);
+  return *favourites_;
+}
+
+namespace {
+
+// A favourite change whose outcome is not known, kept in the module's database for the
+// member by its stock from the moment it goes out until an answer or the partner's list
+// settles it, so that the stock's detail opened later (also after the application was
+// opened again) looks it up before the mark is trusted.
+struct JQFavouriteSent {
+  bool faved = false;
+};
+void to_json(nlohmann::json& out, const JQFavouriteSent& sent) { out = {{"faved", sent.faved}}; }
+void from_json(const nlohmann::json& in, JQFavouriteSent& sent) {
+  sent.faved = jqvalue::boolValue(jqvalue::field(in, "faved"));
+}
+
+std::shared_ptr<JQKeptOutcome<JQFavouriteSent>> sdKeptFavourite(const JQStock& stock) {
+  return JQKeptOutcome<JQFavouriteSent>::named("stock.favourite." + std::to_string(stock.stockMarket) + "." +
+                                               stock.stockCode);
+}
+
+}  // namespace
+
+bool jqFavouriteInDoubt(const JQStock& stock) { return sdKeptFavourite(stock)->unknown(); }
+
+void JQFavouriteQueue::resume(const JQStock& stock) {
+  const auto key = std::make_pair(stock.stockMarket, stock.stockCode);
+  if (lines_.count(key)) return;  // its line looks it up once idle
+  auto kept = sdKeptFavourite(stock);
+  Line line;
+  // The change sent is most likely held, as after a lost answer (the marks refilled from
+  // the partner's list at the login may not show it yet): the list settles it.
+  line.confirmed = kept->note.faved;
+  line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
+  JQStockDBManager& db = JQStockDBManager::sharedInstance();
+  if (line.confirmed) {
+    db.favStock(stock.stockMarket, stock.stockCode);
+  } else {
+    db.deFavStock(stock.stockMarket, stock.stockCode);
+  }
+  lines_.emplace(key, line);
+  lookUp(stock);
 }
 
 void JQFavouriteQueue::change(const JQStock& stock, bool before, bool faved) {
@@ -211,6 +265,22 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   }
   const bool faved = line.waiting.front();
   line.waiting.pop_front();
+  // The change is kept as not known before it goes; when it cannot be, it does not go,
+  // and the mark goes back as for a change that never left.
+  auto kept = sdKeptFavourite(stock);
+  kept->note.faved = faved;
+  if (!kept->sending(kit::Runtime::current().now())) {
+    const bool restored = line.confirmed;
+    lines_.erase(found);
+    JQStockDBManager& db = JQStockDBManager::sharedInstance();
+    if (restored) {
+      db.favStock(stock.stockMarket, stock.stockCode);
+    } else {
+      db.deFavStock(stock.stockMarket, stock.stockCode);
+    }
+    if (onRestored) onRestored(stock, restored, kJQOutcomeNotKeptText);
+    return;
+  }
   line.inFlight = true;
   // The answer is taken on the main thread, where taps queue up; the request keeps the
   // queue alive until then. A request that could not go out (no network) is answered as
@@ -245,7 +315,10 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
     // reaches the server). Once no tap waits, a lost one is looked up in the list.
     line.confirmed = faved;
     line.unsure = line.unsure || answer == Answer::Lost;
-    if (answer == Answer::Lost) line.lostAt = kit::Runtime::current().now();
+    // Taken with no earlier change in doubt: nothing is unknown any more. A lost one
+    // stays kept until the list settles it.
+    if (answer == Answer::Taken && !line.unsure) sdKeptFavourite(stock)->setUnknown(false);
+    if (answer == Answer::Lost) line.lostAt = sdKeptFavourite(stock)->sentAt().value_or(kit::Runtime::current().now());
     if (line.waiting.empty() && line.unsure) return lookUp(stock);
     sendNext(stock);
     return;
@@ -253,6 +326,8 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
   // The server keeps what it last accepted: so does the local mark, and the taps queued
   // behind the refused one (made against a state that did not hold) are dropped.
   const bool restored = line.confirmed;
+  // Refused, or it never left: unless an earlier lost one is still to be looked up.
+  if (!line.unsure && !line.lostAt) sdKeptFavourite(stock)->setUnknown(false);
   lines_.erase(found);
   JQStockDBManager& db = JQStockDBManager::sharedInstance();
   if (restored) {
@@ -294,14 +369,29 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   // arrive (taps made meanwhile wait for that answer). The timer keeps the queue alive
   // until then, as a request on its way does: the screen may close, and the taps
   // waiting behind the look-up still go out.
+  const kit::TimePoint now = kit::Runtime::current().now();
   if (held && line.waiting.empty() && *held != line.confirmed && line.lostAt &&
-      kit::Runtime::current().now() < *line.lostAt + kJQMayStillArrive) {
+      now < jqMayStillArriveUntil(*line.lostAt)) {
     line.inFlight = true;
-    kit::Timer::singleShot(*line.lostAt + kJQMayStillArrive - kit::Runtime::current().now(),
+    kit::Timer::singleShot(jqMayStillArriveUntil(*line.lostAt) - now,
                            [self = shared_from_this(), stock] { self->lookUp(stock); });
+    // The mark stays as most likely held (also where the marks were refilled from the list
+    // meanwhile); the screen says it is not known, and until when.
+    JQStockDBManager& db = JQStockDBManager::sharedInstance();
+    if (line.confirmed) {
+      db.favStock(stock.stockMarket, stock.stockCode);
+    } else {
+      db.deFavStock(stock.stockMarket, stock.stockCode);
+    }
+    if (onNotKnown)
+      onNotKnown(stock, line.confirmed, jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(*line.lostAt)));
     return;
   }
+  const bool lateNotTaken = held && line.lostAt && *held != line.confirmed;
   line.lostAt.reset();
+  // The list settles what was kept as not known: it shows the change, or the change can
+  // no longer arrive. Without the list it stays not known (looked up at the next opening).
+  if (held && line.waiting.empty()) sdKeptFavourite(stock)->setUnknown(false);
   // Without the list the mark stays as most likely held. Taps made meanwhile go out as
   // made; with none, the mark shows what the partner holds.
   if (held && line.waiting.empty() && *held != line.confirmed) {
@@ -313,7 +403,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
       db.deFavStock(stock.stockMarket, stock.stockCode);
     }
     // The lost change was not taken: the mark shows what the partner holds.
-    if (onRestored) onRestored(stock, *held, {});
+    if (onRestored) onRestored(stock, *held, lateNotTaken ? kJQFavouriteNotTakenText : "");
     return;
   }
   if (held) line.confirmed = *held;
@@ -400,6 +490,11 @@ void JQStockDetailPresenter::minuteDataLoaded(std::vector<JQStockMinuteData> poi
 
 void JQStockDetailPresenter::dailyDataLoaded(std::vector<JQStockDailyData> days) {
   updateView([days = std::move(days)](JQStockDetailViewInterface& view) { view.updateUIWhenDailyDataLoaded(days); });
+}
+
+void JQStockDetailPresenter::favouriteNotKnown(const JQStock& stock, bool faved, const std::string& said) {
+  if (!stock.isSameStock(stock_.stockMarket, stock_.stockCode)) return;
+  if (auto view = viewInterface()) view->updateUIWhenFavouriteNotKnown(faved, said);
 }
 
 void JQStockDetailPresenter::favouriteRestored(const JQStock& stock, bool faved, const std::string& said) {
@@ -598,6 +693,11 @@ void JQStockDetailViewController::updateUIWhenMinuteDataLoaded(const std::vector
 void JQStockDetailViewController::updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) {
   stockDailyVO_ = jqDailySeries(days);
   if (dailyChartView_) dailyChartView_->setStockDailyDataVO(stockDailyVO_);
+}
+
+void JQStockDetailViewController::updateUIWhenFavouriteNotKnown(bool faved, const std::string& said) {
+  if (btnFav_) btnFav_->setSelected(faved);
+  kit::Toast::show(said, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, const std::string& said) {

@@ -97,6 +97,9 @@ public:
   // `said` is what the screen tells of it (the words of a lost answer found not taken);
   // empty when the module's toast has told it (a refusal).
   virtual void favouriteRestored(const JQStock&, bool, const std::string&) {}
+  // A change's outcome is not known and the mark stays: `said` tells until when it may
+  // still arrive (main thread).
+  virtual void favouriteNotKnown(const JQStock&, bool, const std::string&) {}
 };
 
 // The favourite changes not yet answered, per stock: one request at a time, in tap
@@ -112,11 +115,18 @@ public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
   // Main thread. Told when the server refused a change, it could not go out, or its lost
   // answer was looked up and the change was not taken: the mark is back at `faved`.
-  // `said` is empty: a favourite that did not change is told by its mark alone, and by
-  // the time a lost one is known not taken its answer's words ("not known") are wrong.
+  // `said` is empty for a refusal (the module's toast has told it); for a lost one the
+  // list does not show once it can no longer arrive, `said` tells it was not taken.
   std::function<void(const JQStock&, bool faved, const std::string& said)> onRestored;
+  // Main thread. A lost change the list does not show yet while it may still arrive: the
+  // mark stays at `faved`, as most likely held, and `said` tells until when.
+  std::function<void(const JQStock&, bool faved, const std::string& said)> onNotKnown;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
+  // A change of the stock kept as not known (sent by an earlier screen, or before the
+  // application was closed) is looked up in the partner's list, unless a line of the
+  // stock is running already.
+  void resume(const JQStock& stock);
   bool isIdle() const { return lines_.empty(); }
 
 private:
@@ -154,8 +164,19 @@ public:
 
 private:
   void changeFavourite(const JQStock& stock, bool faved);
+  JQFavouriteQueue& favouriteQueue();
   std::shared_ptr<JQFavouriteQueue> favourites_;
 };
+
+// Whether a favourite change of the stock is kept as not known for the signed-in member.
+bool jqFavouriteInDoubt(const JQStock& stock);
+
+// What the stock's detail says when a favourite change's answer was lost and the
+// partner's list does not show it yet ("%s": until when it may still arrive; the mark
+// stays as most likely held), and once it can no longer arrive and the list still does
+// not show it (the mark goes back to what the partner holds).
+inline constexpr char kJQFavouriteNotYetText[] = "自选股设置结果未知，暂未生效，%s前仍可能生效";
+inline constexpr char kJQFavouriteNotTakenText[] = "上次自选股设置未生效";
 
 class JQStockDetailViewInterface {
 public:
@@ -166,6 +187,8 @@ public:
   virtual void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) = 0;
   // `said`, when not empty, is told in a toast.
   virtual void updateUIWhenFavouriteRestored(bool faved, const std::string& said) = 0;
+  // A change's outcome is not known: the mark stays at `faved`, `said` is told in a toast.
+  virtual void updateUIWhenFavouriteNotKnown(bool faved, const std::string& said) = 0;
 };
 
 class JQStockDetailPresenter final : public JQPresenter<JQStockDetailViewInterface, JQStockDetailInteractorInput>,
@@ -194,6 +217,7 @@ public:
   void minuteDataLoaded(std::vector<JQStockMinuteData> points) override;
   void dailyDataLoaded(std::vector<JQStockDailyData> days) override;
   void favouriteRestored(const JQStock& stock, bool faved, const std::string& said) override;
+  void favouriteNotKnown(const JQStock& stock, bool faved, const std::string& said) override;
 
 private:
   JQStock stock_;
@@ -218,6 +242,7 @@ public:
   void updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) override;
   void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) override;
   void updateUIWhenFavouriteRestored(bool faved, const std::string& said) override;
+  void updateUIWhenFavouriteNotKnown(bool faved, const std::string& said) override;
 
   void favAction();
   void buyIn();

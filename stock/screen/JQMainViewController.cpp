@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TableView.h"
@@ -13,6 +14,7 @@
 #include "stock/screen/JQScreenRoles.h"
 #include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQBorderView.h"
+#include "stock/views/JQMoneyOutcome.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQViewUtils.h"
 #include "stock/views/JQWaitView.h"
@@ -157,6 +159,33 @@ void JQMainViewController::settlementChanged(const kit::Notification& notificati
   });
 }
 
+namespace {
+
+// The nickname sent whose outcome is not known, kept in the module's database for the
+// member from the moment it goes out until an answer, or the profile asked again,
+// settles it; the next name confirmed, also after the application was opened again,
+// looks the profile up first.
+struct JQNickNameSent {
+  std::string name;
+};
+void to_json(nlohmann::json& out, const JQNickNameSent& sent) { out = {{"name", sent.name}}; }
+void from_json(const nlohmann::json& in, JQNickNameSent& sent) {
+  sent.name = jqvalue::text(jqvalue::field(in, "name")).value_or("");
+}
+
+std::shared_ptr<JQKeptOutcome<JQNickNameSent>> mvKeptNickName() {
+  return JQKeptOutcome<JQNickNameSent>::named("stock.nickname");
+}
+
+// The nickname of a profile answer, nothing when it did not come.
+std::optional<std::string> mvProfileNickName(const JQApiResponse& profile) {
+  std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
+  if (!user) return std::nullopt;
+  return jqvalue::text(jqvalue::field(*user, "nickName")).value_or("");
+}
+
+}  // namespace
+
 void JQMainViewController::viewDidAppear(bool) {
   auto user = JQUser::currentUser();
   if ((user && !user->nickName.empty()) || setNickNameView_) return;
@@ -166,32 +195,126 @@ void JQMainViewController::viewDidAppear(bool) {
   setNickNameView_ = prompt;
   prompt->setDelegate(weakAs<JQSetNickNameViewDelegate>());
   JQViewUtils::installView(prompt, *view());
+  // A name sent earlier (also before the application was closed) may still arrive: the
+  // profile is asked again once it no longer can.
+  if (mvKeptNickName()->unknown()) watchKeptNickName();
+}
+
+JQMainViewController::NickNameKept JQMainViewController::settleKeptNickName(const std::optional<std::string>& held) {
+  auto kept = mvKeptNickName();
+  if (!kept->unknown()) return NickNameKept::Settled;
+  if (!held) return NickNameKept::NotRead;
+  // A name in the profile: the member has one now (the one sent, or one set elsewhere).
+  if (!held->empty()) {
+    kept->setUnknown(false);
+    return NickNameKept::Settled;
+  }
+  if (kept->mayStillArrive(kit::Runtime::current().now())) return NickNameKept::MayStillArrive;
+  kept->setUnknown(false);
+  return NickNameKept::NotTaken;
+}
+
+void JQMainViewController::watchKeptNickName() {
+  const kit::TimePoint now = kit::Runtime::current().now();
+  const kit::TimePoint until = mvKeptNickName()->mayArriveUntil(now);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  nickNameWatch_ = kit::Timer::singleShot(until - now + std::chrono::seconds(1), [weak] {
+    if (!std::dynamic_pointer_cast<JQMainViewController>(weak.lock()) || !mvKeptNickName()->unknown()) return;
+    JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
+      std::optional<std::string> held = mvProfileNickName(profile);
+      if (!kit::Runtime::exists()) return;
+      kit::dispatchToMain([weak, held] {
+        auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+        if (!screen || screen->wait_) return;  // a name confirmed meanwhile tells its own outcome
+        switch (screen->settleKeptNickName(held)) {
+          case NickNameKept::Settled:
+            if (held && !held->empty()) screen->nickNameAnswered(true, *held, JQApiResponse{});
+            return;
+          case NickNameKept::NotTaken:
+            if (screen->setNickNameView_) screen->setNickNameView_->showErrorCode("", kJQNickNameNotTakenText);
+            return;
+          case NickNameKept::MayStillArrive:
+          case NickNameKept::NotRead:
+            return screen->watchKeptNickName();
+        }
+      });
+    });
+  });
 }
 
 void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string& nickName) {
   showWait();
+  if (!mvKeptNickName()->unknown()) return sendNickName(nickName);
+  // An earlier name's outcome is not known: the profile says first whether it is set.
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  auto answered = [weak, nickName](bool set, const JQApiResponse& answer) {
+  JQSessionManager::sharedInstance().refreshUserProfile([weak, nickName](const JQApiResponse& profile) {
+    std::optional<std::string> held = mvProfileNickName(profile);
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([weak, nickName, set, answer] {
-      if (auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock()))
-        screen->nickNameAnswered(set, nickName, answer);
+    kit::dispatchToMain([weak, nickName, held] {
+      auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+      if (!screen) return;
+      const std::string earlier = mvKeptNickName()->note.name;
+      JQApiResponse told;
+      switch (screen->settleKeptNickName(held)) {
+        case NickNameKept::Settled:
+          if (held && !held->empty()) return screen->nickNameAnswered(true, *held, told);
+          return screen->sendNickName(nickName);
+        case NickNameKept::NotTaken:
+          return screen->sendNickName(nickName);
+        case NickNameKept::MayStillArrive:
+          // The same name again does no harm, whichever of the two arrives; another one
+          // could be replaced by the earlier arriving late, so it is not sent.
+          if (nickName == earlier) return screen->sendNickName(nickName);
+          told.message = jqOutcomeTextAt(kJQNickNameEarlierStillArrivingText,
+                                         mvKeptNickName()->mayArriveUntil(kit::Runtime::current().now()));
+          return screen->nickNameAnswered(false, nickName, told);
+        case NickNameKept::NotRead:
+          told.message = JQApiResponse::writeClientError().message;
+          return screen->nickNameAnswered(false, nickName, told);
+      }
+    });
+  });
+}
+
+void JQMainViewController::sendNickName(const std::string& nickName) {
+  auto kept = mvKeptNickName();
+  kept->note.name = nickName;
+  if (!kept->sending(kit::Runtime::current().now())) {
+    JQApiResponse told;
+    told.message = kJQOutcomeNotKeptText;
+    return nickNameAnswered(false, nickName, told);
+  }
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto answered = [weak, nickName](bool set, const JQApiResponse& answer, std::optional<std::string> held, bool lost) {
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([weak, nickName, set, answer, held, lost] {
+      bool done = set;
+      JQApiResponse told = answer;
+      auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+      if (!lost) {
+        // Taken, refused, or it never went out: nothing is in doubt any more.
+        mvKeptNickName()->setUnknown(false);
+      } else if (screen) {
+        // The profile asked again after the lost answer: a name there is the name set;
+        // none yet while this one may still arrive is no proof it was not.
+        const NickNameKept found = screen->settleKeptNickName(held);
+        done = found == NickNameKept::Settled && held && !held->empty();
+        if (found == NickNameKept::MayStillArrive)
+          told.message = jqOutcomeTextAt(kJQNickNameNotYetText,
+                                         mvKeptNickName()->mayArriveUntil(kit::Runtime::current().now()));
+        if (found == NickNameKept::MayStillArrive || found == NickNameKept::NotRead) screen->watchKeptNickName();
+      }
+      if (screen) screen->nickNameAnswered(done, done && held ? *held : nickName, told);
     });
   };
-  JQSessionManager::sharedInstance().setNickName(nickName, [answered, nickName](const JQApiResponse& response) {
+  JQSessionManager::sharedInstance().setNickName(nickName, [answered](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
-    if (!response.replyLost()) return answered(response.succeeded(), response);
-    // No answer came: the name may be set. The profile says whether it is; when it does
-    // not hold it yet, the change may still arrive and the prompt says it is not known;
-    // without the profile, the lost answer's words say the same. Setting the name again
-    // is harmless.
+    if (!response.replyLost()) return answered(response.succeeded(), response, std::nullopt, false);
+    // No answer came: the name may be set. The profile says whether it is; without the
+    // profile, the lost answer's words say it is not known.
     JQApiResponse lost = response;
-    JQSessionManager::sharedInstance().refreshUserProfile([answered, nickName, lost](const JQApiResponse& profile) {
-      std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
-      const bool set = user && user->is_object() && user->value("nickName", nlohmann::json()) == nickName;
-      JQApiResponse told = lost;
-      if (user) told.message = kJQNickNameNotYetText;
-      answered(set, told);
+    JQSessionManager::sharedInstance().refreshUserProfile([answered, lost](const JQApiResponse& profile) {
+      answered(false, lost, mvProfileNickName(profile), true);
     });
   });
 }

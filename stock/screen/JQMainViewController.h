@@ -13,6 +13,7 @@
 // "unReadCount" in the user information. A tap on the settlement tab folds the unread
 // records into the seen ones once and clears them.
 #include "kit/core/NotificationCenter.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 #include "stock/foundation/JQApiResponse.h"
@@ -22,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace kit {
 class TableView;
@@ -34,9 +37,14 @@ class JQStrongerBorderView;
 class JQWaitView;
 
 // What the nickname prompt says when a name's answer was lost and the profile, asked
-// again, does not hold the name yet: the change may still arrive, and sending the same
-// name again is harmless.
-inline constexpr char kJQNickNameNotYetText[] = "昵称设置结果未知，暂未生效，可再次点击确定";
+// again, does not hold the name yet: the change may still arrive until the time in "%s",
+// and sending the same name again is harmless.
+inline constexpr char kJQNickNameNotYetText[] = "昵称设置结果未知，暂未生效，%s前仍可能生效，可再次点击确定";
+// ... when another name is confirmed while the earlier may still arrive (it would replace
+// the new one, arriving late): not sent; "%s": from when a new one may go.
+inline constexpr char kJQNickNameEarlierStillArrivingText[] = "上次昵称设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
+// ... and once the earlier can no longer arrive and the profile holds no name.
+inline constexpr char kJQNickNameNotTakenText[] = "上次昵称设置未生效，请重新设置";
 inline constexpr char kJQSettlementCount[] = "jq.settlementCount";
 inline constexpr char kJQSettlementUnReadedCount[] = "jq.settlementUnReadedCount";
 inline constexpr char kJQSettlementHasUnReaded[] = "jq.settlementHasUnReaded";
@@ -137,6 +145,15 @@ private:
   kit::ObserverId settlementObserver_ = 0;
   // The prompt's answer, on the main queue: set, or refused with the answer's words.
   void nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer);
+  // The name goes out, kept as not known first (nothing goes when it cannot be kept).
+  void sendNickName(const std::string& nickName);
+  // What the profile's name (nothing: the profile did not come) says of the name kept as
+  // not known, settling it when it can.
+  enum class NickNameKept { Settled, NotRead, MayStillArrive, NotTaken };
+  NickNameKept settleKeptNickName(const std::optional<std::string>& held);
+  // Asks the profile again once the name kept can no longer arrive.
+  void watchKeptNickName();
+  std::shared_ptr<kit::Timer> nickNameWatch_;
 };
 
 }  // namespace stock

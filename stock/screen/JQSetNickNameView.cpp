@@ -30,6 +30,7 @@ JQSetNickNameView::JQSetNickNameView(const nlohmann::json& interface) {
   errorMessage_ = kit::Label::make({}, text(interface, "error", ""));
   errorMessage_->setFont(kit::Font::system(12));
   errorMessage_->setTextColor({0.918, 0, 0.078, 1});
+  errorMessage_->setNumberOfLines(2);
   errorMessage_->setHidden(true);
   box_->addSubview(errorMessage_);
   okButton_ = kit::Button::withTitle(text(interface, "okTitle", ""));
@@ -79,7 +80,8 @@ void JQSetNickNameView::layoutSubviews() {
   box_->setFrame({(width - boxWidth) / 2, (height - boxHeight) / 2 - 40, boxWidth, boxHeight});
   title_->setFrame({15, 15, boxWidth - 30, 22});
   nickName_->setFrame({15, 50, boxWidth - 30, 36});
-  errorMessage_->setFrame({15, 90, boxWidth - 30, 18});
+  // Two lines: an outcome not known names the time until which the name may still arrive.
+  errorMessage_->setFrame({15, 86, boxWidth - 30, 29});
   okButton_->setFrame({15, 115, boxWidth - 30, 40});
 }
 

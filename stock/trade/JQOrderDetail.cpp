@@ -2,6 +2,7 @@
 
 #include "kit/core/Dates.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
 #include "kit/core/Text.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
@@ -665,6 +666,35 @@ void JQObjectionInteractor::acquisitionObjectionDetailWithId(int64_t objectionId
       }));
 }
 
+namespace {
+
+// An objection whose outcome is not known, kept in the module's database for the member
+// by the trade it questions (the partner takes one per trade) from the moment it goes
+// out until an answer or the order's detail settles it, so that the next submission,
+// also after the application was opened again, looks the detail up first.
+struct JQObjectionSent {};
+void to_json(nlohmann::json& out, const JQObjectionSent&) { out = nlohmann::json::object(); }
+void from_json(const nlohmann::json&, JQObjectionSent&) {}
+
+std::shared_ptr<JQKeptOutcome<JQObjectionSent>> odKeptObjection(int64_t mainOrderId, bool buySide) {
+  return JQKeptOutcome<JQObjectionSent>::named("stock.objection." + std::to_string(mainOrderId) + (buySide ? ".B" : ".S"));
+}
+
+void odOnMain(std::function<void()> task) {
+  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
+}
+
+// Whether the order's detail shows the trade's objection; nothing when it did not come.
+std::optional<bool> odObjectionShown(const JQApiResponse& detail, bool buySide) {
+  if (!detail.succeeded()) return std::nullopt;
+  const JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(detail.response);
+  const int32_t objectionId = buySide ? (models.buyOrder ? models.buyOrder->objectionId : 0)
+                                      : (models.sellOrders ? models.sellOrders->objectionId : 0);
+  return objectionId > 0;
+}
+
+}  // namespace
+
 void JQObjectionInteractor::submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) {
   std::optional<nlohmann::json> request = jqSubmitObjectionRequest(vo, content);
   if (!request) {
@@ -673,28 +703,97 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
   }
   const bool buySide = vo.objectionStyle == "B";
   const int64_t mainOrderId = jqvalue::longValue(nlohmann::json(vo.mainOrderId));
-  manager().submitObjection(*request, whileAlive<JQObjectionInteractor>([buySide, mainOrderId](
-                                                                          JQObjectionInteractor& self,
-                                                                          const JQApiResponse& response) {
+  if (!odKeptObjection(mainOrderId, buySide)->unknown()) return send(*request, mainOrderId, buySide);
+  // An earlier submission's outcome is not known: the detail says first whether it arrived.
+  lookUpObjection(mainOrderId, buySide, [request = *request, mainOrderId, buySide](JQObjectionInteractor& self,
+                                                                                    std::optional<bool> shown) {
     auto out = self.output();
     if (!out) return;
-    if (response.succeeded()) return out->objectionSubmitted();
-    if (self.earlierLost_ && response.code == "OBJECTION_EXISTS") return out->objectionSubmitted();
-    if (!response.replyLost()) return out->objectionSubmitFailed(response.message);
+    if (!shown) return out->objectionSubmitFailed(JQApiResponse::writeClientError().message);
+    if (*shown) return out->objectionSubmitted();
+    // Not shown: sent again, harmless, since the partner takes one objection per trade (a
+    // second is refused as already made, and is then the earlier one).
+    self.send(request, mainOrderId, buySide);
+  });
+}
+
+void JQObjectionInteractor::lookUpObjection(int64_t mainOrderId, bool buySide,
+                                            std::function<void(JQObjectionInteractor&, std::optional<bool>)> next) {
+  manager().orderDetails().findOrderDetailWithOrderId(
+      mainOrderId, whileAlive<JQObjectionInteractor>([mainOrderId, buySide, next](JQObjectionInteractor& self,
+                                                                                 const JQApiResponse& detail) {
+        std::optional<bool> shown = odObjectionShown(detail, buySide);
+        std::weak_ptr<JQInteractorBase> weak = self.weak_from_this();
+        odOnMain([weak, mainOrderId, buySide, shown, next] {
+          auto strong = std::static_pointer_cast<JQObjectionInteractor>(weak.lock());
+          if (!strong) return;
+          auto kept = odKeptObjection(mainOrderId, buySide);
+          // Shown: it arrived. Not shown once it can no longer arrive: it never will.
+          if (shown && (*shown || !kept->mayStillArrive(kit::Runtime::current().now()))) kept->setUnknown(false);
+          next(*strong, shown);
+        });
+      }));
+}
+
+void JQObjectionInteractor::send(const nlohmann::json& request, int64_t mainOrderId, bool buySide) {
+  auto kept = odKeptObjection(mainOrderId, buySide);
+  // Sent while an earlier one is not known: a refusal as already made is that one.
+  const bool resending = kept->unknown();
+  if (!kept->sending(kit::Runtime::current().now())) {
+    if (auto out = output()) out->objectionSubmitFailed(kJQOutcomeNotKeptText);
+    return;
+  }
+  manager().submitObjection(request, whileAlive<JQObjectionInteractor>([mainOrderId, buySide, resending](
+                                                                          JQObjectionInteractor& self,
+                                                                          const JQApiResponse& response) {
+    // The shared error answers are known by their address: read it before any copy.
+    const bool lost = response.replyLost();
+    const bool made = response.succeeded() || (resending && response.code == "OBJECTION_EXISTS");
     const std::string message = response.message;
-    self.manager().orderDetails().findOrderDetailWithOrderId(
-        mainOrderId, self.whileAlive<JQObjectionInteractor>([buySide, message](JQObjectionInteractor& self,
-                                                                              const JQApiResponse& detail) {
-          auto out = self.output();
-          if (!out) return;
-          const JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(detail.response);
-          const int32_t objectionId = buySide ? (models.buyOrder ? models.buyOrder->objectionId : 0)
-                                              : (models.sellOrders ? models.sellOrders->objectionId : 0);
-          if (detail.succeeded() && objectionId > 0) return out->objectionSubmitted();
-          self.earlierLost_ = true;
-          out->objectionSubmitFailed(message);
-        }));
+    std::weak_ptr<JQInteractorBase> weak = self.weak_from_this();
+    odOnMain([weak, lost, made, message, mainOrderId, buySide] {
+      auto strong = std::static_pointer_cast<JQObjectionInteractor>(weak.lock());
+      // Taken, refused, or it never went out: nothing is in doubt any more.
+      if (!lost) odKeptObjection(mainOrderId, buySide)->setUnknown(false);
+      auto out = strong ? strong->output() : nullptr;
+      if (!out) return;
+      if (made) return out->objectionSubmitted();
+      if (!lost) return out->objectionSubmitFailed(message);
+      strong->lookUpObjection(mainOrderId, buySide, [message, mainOrderId, buySide](JQObjectionInteractor& self,
+                                                                                   std::optional<bool> shown) {
+        auto out = self.output();
+        if (!out) return;
+        if (shown && *shown) return out->objectionSubmitted();
+        // Not shown yet while it may still arrive proves nothing: not known, with the time.
+        auto kept = odKeptObjection(mainOrderId, buySide);
+        self.watchObjection(mainOrderId, buySide);
+        if (!shown) return out->objectionSubmitFailed(message);
+        out->objectionSubmitFailed(
+            jqOutcomeTextAt(kJQObjectionNotYetText, kept->mayArriveUntil(kit::Runtime::current().now())));
+      });
+    });
   }));
+}
+
+void JQObjectionInteractor::watchObjection(int64_t mainOrderId, bool buySide) {
+  // Once the submission can no longer arrive, the detail is asked again and the screen
+  // told what became of it.
+  auto kept = odKeptObjection(mainOrderId, buySide);
+  if (!kept->unknown()) return;
+  const kit::TimePoint now = kit::Runtime::current().now();
+  std::weak_ptr<JQInteractorBase> weak = weak_from_this();
+  watch_ = kit::Timer::singleShot(kept->mayArriveUntil(now) - now + std::chrono::seconds(1), [weak, mainOrderId, buySide] {
+    auto self = std::static_pointer_cast<JQObjectionInteractor>(weak.lock());
+    if (!self || !odKeptObjection(mainOrderId, buySide)->unknown()) return;
+    self->lookUpObjection(mainOrderId, buySide, [mainOrderId, buySide](JQObjectionInteractor& self,
+                                                                       std::optional<bool> shown) {
+      auto out = self.output();
+      if (!out) return;
+      if (!shown) return self.watchObjection(mainOrderId, buySide);
+      if (*shown) return out->objectionSubmitted();
+      out->objectionSubmitFailed(kJQObjectionNotTakenText);
+    });
+  });
 }
 
 void JQObjectionPresenter::findObjectionDetailWithObjectionId(int64_t objectionId) {

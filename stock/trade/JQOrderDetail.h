@@ -6,6 +6,7 @@
 // month and day on the device's clock), with the screen that takes one or shows it
 // with its reply.
 #include "kit/core/NotificationCenter.h"
+#include "kit/core/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
@@ -299,17 +300,32 @@ class JQObjectionInteractor final : public JQInteractor<JQObjectionInteractorOut
                                     public JQObjectionInteractorInput {
 public:
   void acquisitionObjectionDetailWithId(int64_t objectionId) override;
-  // A submission whose answer is lost is looked up in the order's detail: the trade's
-  // objection there is the one submitted (the partner takes one per trade); without it
-  // the failure is told, and submitting again is safe. The lost one may still reach the
-  // partner: a later submission refused as already made ("OBJECTION_EXISTS") is then
-  // that one, and is told as submitted.
+  // A submission is kept as not known (in the module's database, by its trade) from the
+  // moment it goes out until an answer or the order's detail settles it. A lost answer
+  // is looked up in the detail: the trade's objection there is the one submitted (the
+  // partner takes one per trade); not there while it may still arrive, it stays not
+  // known, told with the time, and the detail is asked again once it can no longer
+  // arrive. The next submission of the trade while one is not known, also after the
+  // application was opened again, looks the detail up first: submitting again is safe,
+  // and a refusal as already made ("OBJECTION_EXISTS") is then the earlier one, told
+  // as submitted.
   void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) override;
 
 private:
-  // A submission of this screen's lost its answer and was not found in the detail.
-  bool earlierLost_ = false;
+  void send(const nlohmann::json& request, int64_t mainOrderId, bool buySide);
+  // Asks the order's detail whether the trade's objection is there (nothing: no answer),
+  // settling the kept one when it can; next runs on the main queue while this lives.
+  void lookUpObjection(int64_t mainOrderId, bool buySide,
+                       std::function<void(JQObjectionInteractor&, std::optional<bool>)> next);
+  void watchObjection(int64_t mainOrderId, bool buySide);
+  std::shared_ptr<kit::Timer> watch_;
 };
+
+// What the objection screen says when a submission's answer was lost and the order's
+// detail does not show it yet ("%s": until when it may still arrive), and once it can no
+// longer arrive and the detail still does not show it.
+inline constexpr char kJQObjectionNotYetText[] = "异议提交结果未知，暂未查到，%s前仍可能送达，可再次提交";
+inline constexpr char kJQObjectionNotTakenText[] = "上次异议未送达，可重新提交";
 
 class JQObjectionInterface {
 public:

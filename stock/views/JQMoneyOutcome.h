@@ -89,6 +89,11 @@ inline constexpr std::chrono::seconds kJQAnswerWait = kJQApiTimeout;
 inline constexpr std::chrono::seconds kJQClockMargin{60};
 inline constexpr std::chrono::seconds kJQMayStillArrive = kJQPartnerTakesHeldWithin + kJQAnswerWait + kJQClockMargin;
 
+// Until when a request of the member's sent at `sentAt` (money or any other write) may
+// still reach the partner and be carried out: before it, a lookup that does not show it
+// proves nothing; from it on, one that does not show it says it was not carried out.
+inline kit::TimePoint jqMayStillArriveUntil(kit::TimePoint sentAt) { return sentAt + kJQMayStillArrive; }
+
 // The pattern with its "%s" replaced by the moment's time of day ("HH:mm", the phone's
 // zone): the line that says from when a new request may go.
 std::string jqOutcomeTextAt(std::string_view pattern, kit::TimePoint at);
@@ -96,7 +101,8 @@ std::string jqOutcomeTextAt(std::string_view pattern, kit::TimePoint at);
 // Told when the mark of a request about to go out could not be written: it is not sent.
 inline constexpr const char* kJQOutcomeNotKeptText = "本地数据无法保存，本次请求未发送，请稍后重试";
 
-// What a money request keeps beyond the screen that sends it: whether its outcome is
+// What a money request (or any other write of the member's: a favourite, the nickname,
+// an objection, the avatar) keeps beyond the screen that sends it: whether its outcome is
 // not known (from the moment it goes out until an answer or a lookup tells) and when
 // the last one went out, by the phone's clock.
 struct JQMoneyOutcomeKept {
@@ -104,6 +110,10 @@ struct JQMoneyOutcomeKept {
 
   bool unknown() const { return unknown_; }
   std::optional<kit::TimePoint> sentAt() const { return sentAt_; }
+  // Not known and still able to reach the partner at `now` (jqMayStillArriveUntil of the
+  // moment it went out; one kept without that moment counts as sent at `now`).
+  bool mayStillArrive(kit::TimePoint now) const { return unknown_ && now < mayArriveUntil(now); }
+  kit::TimePoint mayArriveUntil(kit::TimePoint now) const { return jqMayStillArriveUntil(sentAt_.value_or(now)); }
   // The request goes out now: the mark, what the lookup compares with and the moment
   // are kept first. False when they could not be kept (nothing may be sent then).
   bool sending(kit::TimePoint at);

@@ -11,6 +11,7 @@
 #include "kit/ui/TextSize.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
+#include "stock/views/JQMoneyOutcome.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/funds/JQWithdraw.h"
 #include "stock/account/JQUserAccount.h"
@@ -246,6 +247,20 @@ TEST_F(AccountScreensTest, FeedbackLeavesOnceASentOnesAlertIsConfirmed) {
   kit::Alert::shown()->press("确定");
   settle();
   EXPECT_EQ(top<JQUserProfileController>(), screen);
+
+  // No answer: the screen stays, told until when the one sent may still arrive.
+  advice = openAdvice();
+  ASSERT_TRUE(advice);
+  transport->answer("POST", "/feedback", ScriptedTransport::timedOut());
+  advice->content()->setText("行情刷新慢");
+  const kit::TimePoint sentAt = runtime.now();
+  advice->submitUserAdvice();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), jqOutcomeTextAt(kJQFeedbackUnknownText, jqMayStillArriveUntil(sentAt)));
+  kit::Alert::shown()->press("确定");
+  settle();
+  EXPECT_EQ(top<JQAdviceController>(), advice);
 }
 
 TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
@@ -677,10 +692,11 @@ TEST_F(AccountScreensTest, ANewAvatarWaitsForAnEarlierUploadInDoubt) {
     settle();
   };
   transport->answer("POST", "/avatar", ScriptedTransport::timedOut());
+  const kit::TimePoint sentAt = runtime.now();
   choose();
   EXPECT_EQ(transport->count("POST", "/avatar"), 1u);
   ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), kJQAvatarNotYetText);
+  EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQAvatarNotYetText, jqMayStillArriveUntil(sentAt)));
   runtime.advance(std::chrono::seconds(2));
 
   choose();

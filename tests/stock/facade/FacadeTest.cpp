@@ -265,5 +265,56 @@ TEST_F(FacadeTest, AWithdrawalsRefusalsAndAnEndedTokenAreToasted) {
   EXPECT_FALSE(JQUser::currentUser());
 }
 
+// A refusal that comes while a toast shows is the toast's words: a second refusal within
+// the module toast's time replaces the text on screen (the toast keeps its time), and
+// one while another screen's toast shows puts the module's toast up.
+TEST_F(FacadeTest, ARefusalWhileAToastShowsIsWhatTheToastSays) {
+  const nlohmann::json user{{"memberId", 1001},
+                            {"nickName", "老王"},
+                            {"availableBalance", "500.00"},
+                            {"bankCardBinded", true},
+                            {"bankCard", {{"cardId", 7}, {"cardNo", "6222021234560123"}, {"bankCode", "ICBC"}}}};
+  loginAnswers(ScriptedTransport::ok({{"token", "partner-token"}, {"user", user}}, "登录成功"));
+  ASSERT_TRUE(configure());
+  runtime.advance(kit::seconds(2));
+  auto host = std::make_shared<JQMyViewController>();
+  auto stack = std::make_shared<JQNavigationController>();
+  stack->setScreens({host}, false);
+  ui.window()->setRootScreen(stack);
+  auto entry = std::make_shared<JQChargeWithdrwaDependences>();
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  runtime.advance(kit::seconds(1));
+  auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
+  auto withdraw = presented ? std::dynamic_pointer_cast<JQWithdrawController>(presented->topScreen()) : nullptr;
+  ASSERT_TRUE(withdraw);
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+  auto refuse = [&](const char* code, const char* message) {
+    transport->answer("POST", "/withdraw", ScriptedTransport::failure(code, message));
+    withdraw->amountTextfiled()->setText("600");
+    withdraw->confirmWithdraw();
+    runtime.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(withdraw->errorMessage()->message(), message);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // what shows as the refusal comes
+  };
+  const Case cases[] = {
+      {"a refusal a moment ago", [&] { refuse("AMOUNT_INVALID", "提现金额不正确"); }},
+      {"another screen's toast", [&] { kit::Toast::show("其他提示", kit::seconds(2)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    ASSERT_TRUE(kit::Toast::shown());
+    refuse("BALANCE_NOT_ENOUGH", "可用余额不足");
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), "可用余额不足");
+    EXPECT_EQ(facade.toastText(), "可用余额不足");
+    runtime.advance(kit::seconds(2));
+    EXPECT_FALSE(kit::Toast::shown()) << "gone after its time";
+  }
+}
+
 }  // namespace
 }  // namespace stock

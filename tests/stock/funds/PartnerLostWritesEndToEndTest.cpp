@@ -28,8 +28,9 @@ namespace {
 class PartnerLostWritesEndToEnd : public PartnerEndToEndFixture {};
 
 TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain) {
-  enum Way { Lost, Late, Never };
-  static constexpr const char* kWays[] = {"reply lost", "held, arriving late", "held, never arriving"};
+  enum Way { Lost, Late, Never, Restart };
+  static constexpr const char* kWays[] = {"reply lost", "held, arriving late", "held, never arriving",
+                                          "held, the application closed and opened again, arriving late"};
   // One row in one way: the member, the screen worked on and what the row keeps.
   struct Run {
     const sim::PartnerSimulator* partner = nullptr;
@@ -50,6 +51,14 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
     std::array<std::string, 3> tells;
     std::array<const char*, 3> shows;
     std::array<int, 3> carriedOut;          // how often the partner carried it out in the end
+    // Held, then the application closed and opened again (the rows of writes kept in the
+    // module's database): what the opened application tells before and as the same
+    // write is made again (release: the held one arrives, when the row wants it to); then
+    // `again` shows restartShows, and the partner carried it out restartCarriedOut times.
+    std::function<std::string(Run&, const std::function<void()>& release)> afterRestart = {};
+    std::string restartTells = {};
+    const char* restartShows = nullptr;
+    int restartCarriedOut = 0;
   };
 
   options.openAllHours = true;  // buys and sales at any hour
@@ -84,6 +93,11 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
   // A line that says from when a new request may go, with that time as "HH:mm".
   auto withoutClock = [](std::string line) {
     return std::regex_replace(line, std::regex("[0-9]{2}:[0-9]{2}"), "HH:mm");
+  };
+  // A pattern's line with its time as "HH:mm", as withoutClock reads the line told.
+  auto clockless = [](std::string pattern) {
+    if (auto mark = pattern.find("%s"); mark != std::string::npos) pattern.replace(mark, 2, "HH:mm");
+    return pattern;
   };
   auto leftNotKnown = [&](const std::string& line) {
     const std::string said = alertTitle() + "：" + line;
@@ -164,9 +178,21 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          return tab->setNickNameView() ? "再次设置昵称：" + tab->setNickNameView()->errorMessage()->text()
                                        : "再次设置昵称后提示关闭";
        },
-       {"昵称已设置，提示关闭", kJQNickNameNotYetText, kJQNickNameNotYetText},
+       {"昵称已设置，提示关闭", clockless(kJQNickNameNotYetText), clockless(kJQNickNameNotYetText)},
        {"不再提示设置昵称", "再次设置昵称后提示关闭", "再次设置昵称后提示关闭"},
-       {1, 2, 1}},
+       {1, 1, 1},
+       // Another name while the earlier may still arrive: not sent, told until when.
+       [&](Run& r, const std::function<void()>& release) -> std::string {
+         auto tab = nicknamePrompt(r);
+         if (!tab) return "未提示设置昵称";
+         tab->setNickNameView()->nickName()->setText("另一个昵称");
+         tab->setNickNameView()->okAction();
+         waitFor(runtimeOf(r), [&] { return !tab->wait(); });
+         const std::string said = tab->setNickNameView() ? tab->setNickNameView()->errorMessage()->text() : "提示关闭";
+         release();
+         return said;
+       },
+       clockless(kJQNickNameEarlierStillArrivingText), "再次设置昵称后提示关闭", 1},
 
       {"favourite", "/stock/favourite",
        [&](Run& r) {
@@ -207,7 +233,24 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
        // Not in the list yet while the change may still reach the partner: the mark stays.
        {"删自选", "删自选", "删自选"},
        {"自选股中有它", "自选股中有它", "自选股中没有它"},
-       {1, 1, 0}},
+       {1, 1, 0},
+       // The stock's detail opened again looks the kept change up: not shown yet, it may
+       // still arrive; the mark stays and the time is told.
+       [&](Run& r, const std::function<void()>& release) -> std::string {
+         const int listsBefore = countLogged("GET /favourite/stock/list", " 200");
+         JQStockDetailWireframe().pushStockDetail(*std::static_pointer_cast<JQStock>(r.keep), *r.m->stack);
+         std::shared_ptr<JQStockDetailViewController> detail;
+         waitFor(runtimeOf(r), [&] {
+           detail = topOf<JQStockDetailViewController>(r.m->stack);
+           return detail && detail->btnFav() && countLogged("GET /favourite/stock/list", " 200") > listsBefore &&
+                  !toastText().empty();
+         });
+         const std::string said =
+             detail && detail->btnFav() ? (detail->btnFav()->isSelected() ? "删自选，" : "加自选，") + toastText() : "详情未打开";
+         release();
+         return said;
+       },
+       std::string("删自选，") + clockless(kJQFavouriteNotYetText), "自选股中有它", 1},
 
       {"card binding", "/bankcard/advance",
        [&](Run& r) {
@@ -453,9 +496,27 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          waitFor(runtimeOf(r), [&] { return alertTitle() == "提示"; });
          return "再次提交：" + (kit::Alert::shown() ? kit::Alert::shown()->message() : toastText());
        },
-       {"异议提交成功", "网络连接不稳定，操作结果未知", "网络连接不稳定，操作结果未知"},
+       {"异议提交成功", clockless(kJQObjectionNotYetText), clockless(kJQObjectionNotYetText)},
        {"异议已提交，显示异议", "异议已提交，显示异议", "再次提交：异议提交成功"},
-       {1, 1, 1}},
+       {1, 1, 1},
+       // The form opened again before the held one lands; submitted after it has: the
+       // kept one is looked up first and told submitted, and no second goes.
+       [&](Run& r, const std::function<void()>& release) -> std::string {
+         if (!reopenDetail(r)) return "详情未打开";
+         auto objection = objectionScreen(r);
+         if (!objection || !objection->objectionView()) return "异议页未打开";
+         if (objection->objectionView()->isFinished()) return "异议已显示";
+         release();
+         runtimeOf(r).advance(1s);
+         objection->objectionView()->contentView()->setText("成交价与当时行情不符");
+         r.m->ui->window()->tap(*objection->objectionView()->submitBtn());
+         waitFor(runtimeOf(r), [&] { return alertTitle() == "提示" || !toastText().empty(); });
+         const std::string said = alertTitle() == "提示" ? kit::Alert::shown()->message() : toastText();
+         if (kit::Alert::shown()) kit::Alert::shown()->press("确定");
+         // Requests the partner received (taken or refused), the held one among them.
+         return said + "，提交" + std::to_string(countLogged("POST /objection 200", "")) + "次";
+       },
+       "异议提交成功，提交1次", "异议已提交，显示异议", 1},
 
       {"feedback", "/feedback",
        [&](Run& r) {
@@ -484,7 +545,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          waitFor(runtimeOf(r), [&] { return kit::Alert::shown() != nullptr; });
          return "再次提交：" + (kit::Alert::shown() ? kit::Alert::shown()->message() : std::string());
        },
-       {kJQFeedbackUnknownText, kJQFeedbackUnknownText, kJQFeedbackUnknownText},
+       {clockless(kJQFeedbackUnknownText), clockless(kJQFeedbackUnknownText), clockless(kJQFeedbackUnknownText)},
        {"再次提交：感谢您的意见反馈", "再次提交：感谢您的意见反馈", "再次提交：感谢您的意见反馈"},
        {2, 2, 1}},
 
@@ -524,14 +585,33 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
                     ? "资料中是新头像"
                     : "资料中没有头像";
        },
-       {"头像：新图片", std::string("头像：原来的，") + kJQAvatarNotYetText, std::string("头像：原来的，") + kJQAvatarNotYetText},
+       {"头像：新图片", "头像：原来的，" + clockless(kJQAvatarNotYetText), "头像：原来的，" + clockless(kJQAvatarNotYetText)},
        {"资料中是新头像", "资料中是新头像", "资料中没有头像"},
-       {1, 1, 0}},
+       {1, 1, 0},
+       // The user detail opened again: the kept upload is looked up; another picture is
+       // not sent while the earlier may still arrive, and the time is told.
+       [&](Run& r, const std::function<void()>& release) -> std::string {
+         auto wireframe = std::make_shared<JQUserDetailWireframe>();
+         wireframe->presentUserDetailViewFromViewController(*r.m->host);
+         r.keep = wireframe;
+         std::shared_ptr<JQUserDetailController> detail;
+         waitFor(runtimeOf(r), [&] { return (detail = topOf<JQUserDetailController>(r.m->stack)) && !toastText().empty(); });
+         if (!detail) return "资料页未打开";
+         const std::string opened = toastText();
+         kit::Toast::shown()->hide();
+         detail->pictureChosen(kit::Image::solid({64, 64}, kit::Color::rgb(40, 40, 200)));
+         waitFor(runtimeOf(r), [&] { return !toastText().empty(); });
+         const std::string said = opened + "；" + toastText();
+         release();
+         return said;
+       },
+       clockless(kJQAvatarNotYetText) + "；" + clockless(kJQAvatarEarlierStillArrivingText), "资料中是新头像", 1},
   };
 
   int32_t member = 9000;
   for (const Row& row : rows) {
-    for (Way way : {Lost, Late, Never}) {
+    for (Way way : {Lost, Late, Never, Restart}) {
+      if (way == Restart && !row.afterRestart) continue;
       SCOPED_TRACE(std::string(row.request) + ", " + kWays[way]);
       std::filesystem::remove(outage);
       std::filesystem::remove(sim::lostReplyFile(outage.string()));
@@ -549,6 +629,13 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
       // of these screens tells the outcome itself ("异议提交成功" is never joined by
       // "服务暂时不可用"). Declared before the run, whose end shuts the client down.
       std::vector<std::string> heardLost;
+      auto listenForLost = [&] {
+        JQApi::registerGlobalApiCallback([&](const JQApiResponse& response) {
+          if (!response.replyLost()) return;
+          std::lock_guard lock(logMutex);
+          heardLost.push_back(response.message);
+        });
+      };
       Run r;
       r.member = ++member;
       // The rows that buy sign in on their own; the partner is theirs to ask.
@@ -560,12 +647,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
         ASSERT_TRUE(r.m);
       }
       ASSERT_TRUE(row.ready(r)) << "the screen is ready";
-      kit::Runtime& runtime = *r.m->runtime;
-      JQApi::registerGlobalApiCallback([&](const JQApiResponse& response) {
-        if (!response.replyLost()) return;
-        std::lock_guard lock(logMutex);
-        heardLost.push_back(response.message);
-      });
+      listenForLost();
 
       // The request and what the partner makes of it.
       std::string method = std::string(row.path) == "/member/nickName/modification" ? "PUT "
@@ -587,19 +669,39 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
         partner.holdNextRequestOf(row.path);
       }
       row.send(r);
-      const std::string told = row.told(r);
-      EXPECT_EQ(told, row.tells[way]) << "told";
+      const std::string told = withoutClock(row.told(r));
+      EXPECT_EQ(told, row.tells[way == Restart ? Late : way]) << "told";
       EXPECT_EQ(told.find("失败"), std::string::npos) << "never 失败 for what may be done";
       std::filesystem::remove(sim::lostReplyFile(outage.string()));
       if (way == Late) {
         EXPECT_EQ(partner.releaseHeld(), 1u);
-        runtime.advance(1s);
+        runtimeOf(r).advance(1s);
+      }
+      if (way == Restart) {
+        // Closed and opened again on the same home folder: nothing of the run is left but
+        // the module's files; the held request stays held on its way.
+        if (kit::Alert::shown()) kit::Alert::shown()->dismiss(kit::Alert::shown()->cancelButtonIndex());
+        r.screen.reset();
+        r.details.reset();
+        r.m.reset();
+        r.m = signIn(partner, r.member);
+        ASSERT_TRUE(r.m);
+        listenForLost();
+        bool released = false;
+        const std::string said = withoutClock(row.afterRestart(r, [&] {
+          released = true;
+          EXPECT_EQ(partner.releaseHeld(), 1u);
+          runtimeOf(r).advance(1s);
+        }));
+        EXPECT_TRUE(released);
+        EXPECT_EQ(said, row.restartTells) << "told after the restart";
+        EXPECT_EQ(said.find("失败"), std::string::npos) << "never 失败 for what may be done";
       }
       EXPECT_LE(carriedOut(), 1) << "once at most before it is asked again";
       const std::string shown = row.again(r);
-      EXPECT_EQ(shown, row.shows[way]) << "shown once asked again";
-      runtime.advance(2s);
-      EXPECT_EQ(carriedOut(), row.carriedOut[way]) << "carried out";
+      EXPECT_EQ(shown, way == Restart ? row.restartShows : row.shows[way]) << "shown once asked again";
+      runtimeOf(r).advance(2s);
+      EXPECT_EQ(carriedOut(), way == Restart ? row.restartCarriedOut : row.carriedOut[way]) << "carried out";
       {
         std::lock_guard lock(logMutex);
         EXPECT_TRUE(heardLost.empty()) << "a lost reply told module-wide: " << heardLost.front();

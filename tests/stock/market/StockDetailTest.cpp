@@ -15,6 +15,7 @@
 #include "kit/gfx/RecordingCanvas.h"
 #include "kit/testing/ScreenDump.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 #include "stock/charts/JQStockDailyDataView.h"
 #include "stock/charts/JQStockMinuteDataView.h"
@@ -26,6 +27,7 @@
 #include "stock/shell/JQModuleScreens.h"
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQInterfaceCatalogue.h"
+#include "stock/views/JQMoneyOutcome.h"
 #include "stock/views/JQStockTitleView.h"
 
 #include "../support/StockUiFixture.h"
@@ -273,6 +275,7 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   // partner holds.
   {
     const bool before = faved("600000");
+    const kit::TimePoint sentAt = runtime.now();
     ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
     runtime.drain();
     ASSERT_TRUE(transport->replyPending(before ? "DELETE" : "POST", "/stock/favourite", ScriptedTransport::timedOut()));
@@ -283,6 +286,8 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     runtime.drain();
     EXPECT_EQ(faved("600000"), !before) << "it may still arrive";
     EXPECT_EQ(screen->btnFav()->isSelected(), !before);
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(sentAt)));
     runtime.advance(kJQMayStillArrive);
     runtime.drain();
     ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));

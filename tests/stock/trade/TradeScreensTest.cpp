@@ -983,10 +983,12 @@ TEST_F(TradeScreensTest, AnObjectionRefusedAsMadeAfterALostOneIsTheLostOneTaken)
       transport->answer("POST", "/objection", ScriptedTransport::reply(502, "bad gateway", "text/plain"));
       transport->answer("GET", "/stockOrder/1/detail",
                         ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+      const kit::TimePoint sentAt = runtime.now();
       ASSERT_TRUE(ui.window()->tap(*submit));
       runtime.advance(std::chrono::milliseconds(100));
       ASSERT_TRUE(kit::Toast::shown());
-      EXPECT_EQ(kit::Toast::shown()->text(), "服务暂时无应答，操作结果未知");
+      // Not in the detail while it may still arrive: not known, with the time.
+      EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQObjectionNotYetText, jqMayStillArriveUntil(sentAt)));
       EXPECT_FALSE(kit::Alert::shown());
     }
     transport->answer("POST", "/objection", ScriptedTransport::failure("OBJECTION_EXISTS", "该笔交易已提交过异议"));
