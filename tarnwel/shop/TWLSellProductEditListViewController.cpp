@@ -10,6 +10,8 @@
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 TWLSellProductEditListViewController::TWLSellProductEditListViewController() {
@@ -139,12 +141,20 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
 void TWLSellProductEditListViewController::deleteSelected() {
   const std::string goodId = selectedProductId_;
   const std::string item = twlGoodsDeleteItem(goodId);
-  // While another write of the goods list is not known the whole list is looked up first.
-  deletion_.before(item, deletion_.whileAlive([this, goodId, item] {
+  auto go = deletion_.whileAlive([this, goodId, item] {
     deletion_.sending(item, "delete");
     // Not sent (no network, which the request front has said): nothing to keep.
     if (!interface().deleteGood(goodId)) deletion_.settled(item);
-  }));
+  });
+  // Deletions of other goods never make a second copy of anything: with only deletions
+  // kept, this one goes at once. While a save or a change of the list is not known the
+  // whole list is looked up first.
+  const std::vector<TWLKeptWrite> kept = TWLKeptWrites::of(kTWLGoodsList);
+  if (std::all_of(kept.begin(), kept.end(), [](const TWLKeptWrite& k) { return k.item.starts_with("del:"); })) {
+    go();
+    return;
+  }
+  deletion_.before(item, std::move(go));
 }
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -474,7 +474,7 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
     testing::expectConfirmationSheet(*sheet, "删除商品");
     // The service deleted it, whatever reached the phone.
     app.service().answer("DeleteGood", c.answer);
-    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    app.service().answerAlways("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
     ASSERT_TRUE(sheet->press("确定"));
     app.flush();
     ASSERT_EQ(app.service().requestsFor("DeleteGood").size(), 1u);
@@ -493,16 +493,16 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), kTWLCardDeletionUnknownTitle);
     EXPECT_EQ(alert->message(), kTWLGoodsDeletionUnknownMessage);
-    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 1u);
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList")[0].field("offset"), "1");
+    // The listing from its first page, and the whole list read for the deletion.
+    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    for (const auto& asked : app.service().requestsFor("GetGoodsList")) EXPECT_EQ(asked.field("offset"), "1");
     EXPECT_EQ(manage->bag().goods().size(), 2u);
     EXPECT_FALSE(manage->bag().find(first)) << "shown as the service has it";
     EXPECT_TRUE(TWLTool::productListChanged()) << "the goods list reloads when shown";
-    // "重新查询" asks once more.
-    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    // "重新查询" asks once more (the listing and the whole list).
     ASSERT_TRUE(alert->press(kTWLPaymentCheckAgain));
     app.flush();
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 4u);
     EXPECT_EQ(manage->bag().goods().size(), 2u);
   }
 }
@@ -651,6 +651,8 @@ TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
       {"杯", "0.10", nullptr},                    {"杯", "20000.00", nullptr},
       {"杯", "20000.01", "商品价格超过限额！"},  {"杯", "", "商品价格至少为0.1元！"},
   };
+  // Each change answered: none is left not known to hold the next back.
+  app.service().answerAlways("UpdateGood", Answer::ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.price);
     auto editor = std::make_shared<TWLSellProductEditViewController>();
@@ -927,7 +929,9 @@ TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndGoesBackToTheList) {
   app.advance(1.1);
   app.flush();
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
-  EXPECT_EQ(app.driver().toastText(), "修改商品结果未知，请在商品列表中查看");
+  // Not known, with the time until which it may still be carried out.
+  EXPECT_TRUE(app.driver().toastText().starts_with("修改商品结果未知，它仍可能在")) << app.driver().toastText();
+  EXPECT_TRUE(app.driver().toastText().ends_with("前完成，请勿重复修改，请在商品列表中查看"));
   EXPECT_TRUE(TWLTool::productListChanged());
   // A second later, the words read; "保存" meanwhile sends nothing more.
   editor->save();
