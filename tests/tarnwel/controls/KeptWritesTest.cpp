@@ -10,6 +10,9 @@
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
+#include "tarnwel/shop/TWLGoodsWrites.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,14 @@ const std::vector<Write>& writes() {
       {"repayment card delete", "boundCards:3001", "6258091234567893", "6258091234560000"},
       {"wealth card change", "wealthCard", "6222020200112233445", "6222020200112233446"},
       {"wealth card binding", "wealthBind", "card", "card"},
+      {"goods save", kTWLGoodsList, twlGoodsAddItem(twlGoodsSignature("茶杯", 1250)),
+       twlGoodsAddItem(twlGoodsSignature("水杯", 1250))},
+      {"goods change", kTWLGoodsList, twlGoodsChangeItem("8"), twlGoodsChangeItem("9")},
+      {"goods delete", kTWLGoodsList, twlGoodsDeleteItem("8"), twlGoodsDeleteItem("9")},
+      {"lottery bet save", TWL_Scene_DoubleColorBallBet::kBetList, twlLotteryBetItem("2026001|400|[a]"),
+       twlLotteryBetItem("2026001|200|[b]")},
+      {"wealth application", kTWLWealthApplyList, "apply", "apply"},
+      {"wealth envelope offer", "wealthEnvelope", "P1|100000", "P2|100000"},
   };
   return all;
 }

@@ -941,5 +941,84 @@ TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndGoesBackToTheList) {
   EXPECT_EQ(app.stack->topScreen(), root);
 }
 
+// A change whose reply was lost, then the same change again from a new editor: nothing
+// goes before the whole goods list was read, page after page. Not shown on the first
+// page and the list read to its end: held, and told until when. Shown on a later page:
+// told done, and not sent twice. A list that could not be read to its end proves
+// nothing: held.
+TEST(ShopScreensTest, ASecondSaveLooksTheWholeListUpFirst) {
+  struct Case {
+    const char* what;
+    bool changedOnPageTwo;  // the lost change landed (shown on the second page)
+    bool pageTwoLost;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"landed, on page two", true, false, kTWLListChangeDoneText},
+      {"not shown, may still arrive", false, false, nullptr},
+      {"page two lost", true, true, kTWLListChangeHeldUnreadText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShsApp app;
+    app.signIn("13800138000");
+    app.push(std::make_shared<collectiontest::RootScreen>());
+    auto editor = app.changeAPostcardIntoACup();
+    app.service().answer("UpdateGood", Answer::failure());
+    editor->save();
+    app.advance(1.1);
+    app.flush();
+    ASSERT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
+
+    json last = shsGoods(11, 2);
+    if (c.changedOnPageTwo) last.push_back({{"goodid", "004294975215"}, {"goodname", "杯"}, {"price", "1.00"}, {"goodpic", ""}});
+    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 10), false)}}));
+    app.service().answer("GetGoodsList", c.pageTwoLost ? Answer::failure() : Answer::ok({{"data", shsPage(last, true)}}));
+    auto again = app.changeAPostcardIntoACup();
+    again->save();
+    app.advance(1.1);
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u) << "nothing went twice";
+    const auto pages = app.fields("GetGoodsList", "offset");
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "11"}));
+    auto alert = app.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), kTWLListChangeHeldTitle);
+    if (c.told) {
+      EXPECT_EQ(alert->message(), c.told);
+    } else {
+      const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLGoodsList, twlGoodsChangeItem("004294975215"));
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(alert->message(), TWLKeptWrites::untilText(kTWLListChangeHeldText, *kept));
+    }
+    EXPECT_EQ(TWLKeptWrites::find(kTWLGoodsList, twlGoodsChangeItem("004294975215")).has_value(), !c.told || c.pageTwoLost);
+  }
+}
+
+// What the whole goods list shows of each kind of kept write.
+TEST(ShopScreensTest, TheGoodsListShowsWhatBecameOfAWrite) {
+  const std::vector<TWLShopGoods> goods = {TWLShopGoods{"8", "茶杯", 1250, "", "12.5"},
+                                           TWLShopGoods{"9", "怪价", 0, "", "abc", false}};
+  const std::string cup = twlGoodsSignature("茶杯", 1250);
+  struct Case {
+    std::string item, detail;
+    bool shown;
+  };
+  const Case cases[] = {
+      {twlGoodsAddItem(cup), "", true},
+      {twlGoodsAddItem(twlGoodsSignature("茶杯", 1300)), "", false},
+      {twlGoodsChangeItem("8"), cup, true},
+      {twlGoodsChangeItem("8"), twlGoodsSignature("水杯", 1250), false},
+      {twlGoodsChangeItem("9"), twlGoodsSignature("怪价", 0), false},
+      {twlGoodsDeleteItem("8"), "", false},
+      {twlGoodsDeleteItem("10"), "", true},
+      {"other:8", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(twlGoodsListShows(goods, TWLKeptWrite{kTWLGoodsList, c.item, "w", {}, c.detail}), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwel
