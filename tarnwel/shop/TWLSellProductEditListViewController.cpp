@@ -24,7 +24,15 @@ TWLSellProductEditListViewController::TWLSellProductEditListViewController() {
     return lookUp_.start();
   };
   lookUp_.onLoaded = [this](const std::vector<TWLShopGoods>& goods) {
+    const size_t keptBefore = TWLKeptWrites::of(kTWLGoodsList).size();
+    const bool asked = deletion_.awaitingList();
     deletion_.listLoaded([&](const TWLKeptWrite& kept) { return twlGoodsListShows(goods, kept); });
+    // A write settled by this reading (found done, or no longer arriving) while the
+    // listing was not asked with it: the listing shows the goods afresh.
+    if (!asked && TWLKeptWrites::of(kTWLGoodsList).size() != keptBefore) {
+      TWLTool::saveProductListChanged(true);
+      reloadListing();
+    }
   };
   lookUp_.onFailed = [this] { deletion_.listAnswered(false); };
 }

@@ -28,6 +28,10 @@ TWLSellProductEditViewController::TWLSellProductEditViewController() {
   };
   lookUp_.onLoaded = [this](const std::vector<TWLShopGoods>& goods) {
     if (writes_.waiting()) hideWaitView();
+    // The whole list was read: the lists show it afresh when they show again (a write
+    // found done there is then on them).
+    TWLTool::saveProductListChanged(true);
+    TWLTool::saveProductEditListChanged(true);
     writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlGoodsListShows(goods, kept); });
   };
   lookUp_.onFailed = [this] {
