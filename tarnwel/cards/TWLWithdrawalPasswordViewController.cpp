@@ -171,7 +171,10 @@ void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
       outcome_.lookedUp(TWLOrderPayment::Paid);
       withdrawalDone();
       return;
-    case TWLOrderPayment::Unknown: outcome_.lookedUp(TWLOrderPayment::Unknown); return;
+    case TWLOrderPayment::Unknown:
+      hideWaitView();
+      outcome_.lookedUpUnknown(sought_.sentAt, kOutcomeUnknownUntilText);
+      return;
     case TWLOrderPayment::NotPaid: break;
   }
   outcome_.lookedUp(TWLOrderPayment::NotPaid);

@@ -29,6 +29,10 @@ class TWLWithdrawalPasswordViewController final : public TWLBaseViewController {
 public:
   static constexpr const char* kFailedPrefix = "提款失败！";
   static constexpr const char* kOutcomeUnknownText = "提款结果未知，请勿重复提款，请到交易记录的“提现”中查看";
+  // The same while the withdrawal may still arrive: "%s" is the time after which a new
+  // one may go.
+  static constexpr const char* kOutcomeUnknownUntilText =
+      "提款结果未知，请勿重复提款，请到交易记录的“提现”中查看；%s后仍未查到可再次提款";
   // The wait view's text while the withdrawal records are looked through.
   static constexpr const char* kCheckingText = "提款结果未知，正在查询提现记录...";
   static constexpr const char* kUnknownTitle = "提款结果未知";

@@ -2,7 +2,9 @@
 
 #include "tarnwel/controls/TWLKeptWrites.h"
 
+#include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/ToolContext.h"
 
@@ -101,7 +103,7 @@ void TWLListChangeInDoubt::listAnswered(bool loaded) {
     lookAgain = whileAlive([this, told] { lost(told); });
   }
   std::string message = loaded ? told.listed : told.notListed;
-  if (loaded && !arriving_.empty()) message += arriving_;
+  if (loaded && !arriving_.empty()) message = (told.inDoubt ? std::string(told.inDoubt) : message) + arriving_;
   twlShowOutcomeUnknown(told.title, message, std::move(lookAgain));
 }
 
@@ -265,6 +267,14 @@ void TWLUnknownOutcome::lookedUpArriving(const std::string& message) {
   confirmedLookUp_ = false;
   setState(State::Unknown);
   twlShowOutcomeUnknown(texts_.title, message, whileAlive([this] { lookUpNow(); }));
+}
+
+void TWLUnknownOutcome::lookedUpUnknown(std::optional<kit::TimePoint> sentAt, const std::string& pattern) {
+  if (sentAt && kit::Runtime::current().now() < *sentAt + TWLPaymentGate::kMayStillArrive) {
+    lookedUpArriving(TWLPaymentGate::untilText(pattern, *sentAt));
+    return;
+  }
+  lookedUp(TWLOrderPayment::Unknown);
 }
 
 bool TWLUnknownOutcome::sendAfterLookUp() {

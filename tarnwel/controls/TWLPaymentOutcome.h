@@ -96,6 +96,7 @@ inline constexpr const char* kTWLCardDeletionListFailedMessage =
     "暂时无法确认该卡是否已删除，卡片列表也未能加载，请稍后重新查询。";
 inline constexpr const char* kTWLGoodsDeletionUnknownMessage =
     "暂时无法确认该商品是否已删除，已重新查询商品列表，请以列表为准。";
+inline constexpr const char* kTWLGoodsDeletionInDoubtMessage = "暂时无法确认该商品是否已删除。";
 inline constexpr const char* kTWLGoodsDeletionListFailedMessage =
     "暂时无法确认该商品是否已删除，商品列表也未能加载，请稍后重新查询。";
 inline constexpr const char* kTWLCardBindingUnknownTitle = "绑定结果未知";
@@ -117,15 +118,18 @@ public:
     const char* title;
     const char* listed;
     const char* notListed;
+    // Said in place of `listed` when the list loaded but a change is still not known
+    // (the list proves nothing yet); nothing: `listed`.
+    const char* inDoubt;
   };
   static constexpr Texts kCards{kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage,
-                                kTWLCardDeletionListFailedMessage};
+                                kTWLCardDeletionListFailedMessage, nullptr};
   static constexpr Texts kGoods{kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage,
-                                kTWLGoodsDeletionListFailedMessage};
+                                kTWLGoodsDeletionListFailedMessage, kTWLGoodsDeletionInDoubtMessage};
   static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle, kTWLCardBindingUnknownMessage,
-                                      kTWLCardBindingListFailedMessage};
+                                      kTWLCardBindingListFailedMessage, nullptr};
   static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle, kTWLAddressDeletionUnknownMessage,
-                                    kTWLAddressDeletionListFailedMessage};
+                                    kTWLAddressDeletionListFailedMessage, nullptr};
 
   explicit TWLListChangeInDoubt(Texts texts) : texts_(texts), told_(texts) {}
 
@@ -264,6 +268,10 @@ public:
   // The look-up found nothing, but the request may still reach the service and be
   // carried out: still not known, and the alert says so in the words given.
   void lookedUpArriving(const std::string& message);
+  // The look-up could not tell (no answer, records unreadable) of a request sent at
+  // `sentAt`: while it may still arrive the alert says until when (`pattern`'s "%s", as
+  // the payment gate gives it); later, or with no time known, as lookedUp(Unknown).
+  void lookedUpUnknown(std::optional<kit::TimePoint> sentAt, const std::string& pattern);
   // The request or its look-up was not carried out and no reply will come (not sent,
   // or held for a login the person left): the request may be sent again, the look-up
   // is made again by the next confirmation.

@@ -1,6 +1,9 @@
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
 
+#include "kit/core/Encoding.h"
 #include "kit/core/JsonValue.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
@@ -9,6 +12,8 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/lottery/TWLLotteryLook.h"
 #include "tarnwel/lottery/TWL_LotteryUtils.h"
@@ -245,6 +250,8 @@ void TWL_Scene_DoubleColorBallBet::confirmClicked() {
   saveLotteryBetOrder();
 }
 
+std::string twlLotteryBetItem(const std::string& bets) { return "bets:" + kit::md5HexUpper(bets); }
+
 void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
   ordering_ = true;
   showWaitView();
@@ -266,8 +273,25 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
     createOrder(savedMessageId_);
     return;
   }
+  // The same bets saved before with no reply read, which may still be carried out: not
+  // saved again (it would leave a second bet record); told until when. Once it can no
+  // longer arrive it is let go.
+  const std::string item = twlLotteryBetItem(bets);
+  if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kBetList, item)) {
+    if (TWLKeptWrites::mayStillArrive(*kept)) {
+      ordering_ = false;
+      hideWaitView();
+      auto alert = kit::Alert::make(kSaveHeldTitle, TWLKeptWrites::untilText(kSaveHeldText, *kept));
+      alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
+      alert->show();
+      return;
+    }
+    TWLKeptWrites::settled(kBetList, item);
+  }
   savedBets_ = bets;
   savedMessageId_.clear();
+  savingItem_ = item;
+  TWLKeptWrites::sending(kBetList, item, "save");
   ordering_ = interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
                                                      {"issue", issue},
                                                      {"lotteryId", lotteryId},
@@ -300,10 +324,20 @@ void TWL_Scene_DoubleColorBallBet::createOrder(const std::string& messageId) {
 void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   if (purpose == "SaveLotteryBetOrder") {
+    const std::string item = std::exchange(savingItem_, std::string());
+    const bool lost = twlReplyLost(reply);
+    // Read (saved or refused): final. Lost: kept as not known while it may still arrive.
+    if (!lost) TWLKeptWrites::settled(kBetList, item);
     if (!respOK()) {
       ordering_ = false;
       // A saving that may have been made is no failure; it costs nothing either way.
-      showToast(twlReplyLost(reply) ? kSaveUnknownText : "福彩投注订单请求失败");
+      if (!lost) {
+        showToast("福彩投注订单请求失败");
+      } else if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kBetList, item)) {
+        showToast(TWLKeptWrites::untilText(kSaveUnknownText, *kept));
+      } else {
+        showToast(TWLPaymentGate::untilText(kSaveUnknownText, kit::Runtime::current().now()));
+      }
       return;
     }
     const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
@@ -341,6 +375,7 @@ bool TWL_Scene_DoubleColorBallBet::twlRequestNotSent(const std::string& purpose,
   // Nothing went out (without a network the request layer's alert has said so).
   hideWaitView();
   ordering_ = false;
+  if (purpose == "SaveLotteryBetOrder") TWLKeptWrites::settled(kBetList, std::exchange(savingItem_, std::string()));
   if (why != kTWLRequestNotSentOffline)
     showToast((purpose == "RequestOrder" ? std::string("彩票订单生成请求失败") : "福彩投注订单请求失败") + "，" + why);
   return true;

@@ -7,11 +7,13 @@
 // with the message id it answered, and pushes the order confirmation. One of these
 // requests at a time.
 //
-// Neither request moves money: a bet saved without an order, or an order made and never
-// paid, is nothing the user ever sees or pays. So a lost reply of either is told as not
-// known, with nothing paid, and the confirm may go again; after a lost order reply the
-// bets saved are ordered again as they are (one saving for one set of bets), unless they
-// were changed meanwhile.
+// Neither request moves money. A saving whose reply is lost is kept as not known
+// (TWLKeptWrites, list "lotteryBet", by the bets as sent) from before it leaves, beyond
+// the screen and the run: it may still be carried out until the time told, and until
+// then the same bets are not saved again (a second, unpaid bet record); the confirm says
+// so and sends nothing. Other bets go. After a lost order reply the bets saved are
+// ordered again as they are (one saving for one set of bets), unless they were changed
+// meanwhile.
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/models/TWLModelOrder.h"
@@ -39,6 +41,10 @@ public:
                                           std::vector<std::string> typeArray, std::vector<std::string> betcountArray,
                                           std::string multi) = 0;
 };
+
+// The kept item of a saving of bets: their issue, total and groups as sent
+// ("issue|total|groups"), by digest.
+std::string twlLotteryBetItem(const std::string& bets);
 
 class TWL_Scene_DoubleColorBallBet final : public TWLBaseViewController,
                                            public kit::TableDataSource,
@@ -82,7 +88,11 @@ public:
   bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   // What a lost reply of the saving or of the order is told.
-  static constexpr const char* kSaveUnknownText = "投注保存结果未知，未生成订单，未扣款，请重新确认投注";
+  // "%s": the time after which the same bets may be saved again.
+  static constexpr const char* kSaveUnknownText = "投注保存结果未知，未生成订单，未扣款；请勿重复投注，%s后可重新确认投注";
+  static constexpr const char* kSaveHeldTitle = "上一次投注保存结果未知";
+  static constexpr const char* kSaveHeldText = "这些投注此前已提交保存，结果未知，它仍可能被保存；请勿重复投注，%s后可重新确认投注。本次未提交。";
+  static constexpr const char* kBetList = "lotteryBet";
   static constexpr const char* kOrderUnknownText = "彩票订单生成结果未知，未扣款，请重新确认投注";
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(betArray.size()); }
@@ -114,6 +124,8 @@ private:
   // their order is not made, the message id the service answered for them.
   std::string savedBets_;
   std::string savedMessageId_;
+  // The kept item of the saving on its way.
+  std::string savingItem_;
 };
 
 }  // namespace tarnwel

@@ -32,6 +32,8 @@ void TWLRedEnvelope_Scene_OrderViewController::confirmPay() {
     return;
   }
   // The envelope's own balance payment, which ends on the sent screen.
+  // Kept until its sent screen was shown: a payment found made late still reaches it.
+  if (requestOrder()) twlRememberRedEnvelopeOrder(*requestOrder(), sourceType_);
   auto pay = std::make_shared<TWLRedEnvelope_Scene_Pay>();
   pay->setRequestOrder(requestOrder());
   pay->setSourceType(sourceType_);

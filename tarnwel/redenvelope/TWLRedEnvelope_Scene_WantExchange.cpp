@@ -291,13 +291,13 @@ void TWLRedEnvelope_Scene_WantExchange::baselineArrived(const XRURLResponse& rep
 void TWLRedEnvelope_Scene_WantExchange::lookupArrived(const XRURLResponse& reply,
                                                       const std::optional<std::vector<Dictionary>>& rows) {
   if (!rows) {
-    outcome_.lookedUp(TWLOrderPayment::Unknown);
+    outcome_.lookedUpUnknown(sentAt_, kUnknownUntilMessage);
     return;
   }
   rowsAfter_.insert(rowsAfter_.end(), rows->begin(), rows->end());
   const int64_t read = recordsRead_ + static_cast<int64_t>(rows->size());
   if (!rows->empty() && !resultIsLastPage(reply.value("data"))) {
-    if (!readRecords(Records::Lookup, read)) outcome_.lookedUp(TWLOrderPayment::Unknown);
+    if (!readRecords(Records::Lookup, read)) outcome_.lookedUpUnknown(sentAt_, kUnknownUntilMessage);
     return;
   }
   endLookUp();

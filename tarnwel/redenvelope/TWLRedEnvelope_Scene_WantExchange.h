@@ -58,6 +58,9 @@ public:
   static constexpr const char* kCheckingText = "红包领取结果未知，正在查询收到的红包...";
   static constexpr const char* kUnknownTitle = "红包领取结果未知";
   static constexpr const char* kUnknownMessage = "暂时无法确认红包是否已领取，请勿重复领取，稍后重新查询。";
+  // The same while the opening may still arrive ("%s": after when it may go again).
+  static constexpr const char* kUnknownUntilMessage =
+      "暂时无法确认红包是否已领取，请勿重复领取，稍后重新查询；%s后仍未查到可再次领取。";
   static constexpr const char* kNotOpenedText = "红包未领取，余额未入账";
   // Not in the list yet while the opening may still reach the service and be carried
   // out (the payment service's window, as for payments): not known, until the time

@@ -7,6 +7,7 @@
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLWindowAlertPresenter.h"
 #include "tarnwel/tools/ToolContext.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Pay.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
 namespace tarnwel {
@@ -33,8 +34,12 @@ AppContext::AppContext(AppContextOptions options)
   screens_->setTabStacks(appDelegate_.get());
   // Every payment of the application passes one gate.
   auto gate = std::make_shared<TWLPaymentGate>();
-  // An investment found paid after a lost reply goes on to its success screen.
-  gate->onFoundPaid = twlInvestmentFoundPaid;
+  // An investment or a red envelope found paid after a lost reply goes on to its success
+  // (sent) screen.
+  gate->onFoundPaid = [](const std::string& orderId) {
+    twlInvestmentFoundPaid(orderId);
+    twlRedEnvelopeFoundPaid(orderId);
+  };
   service_->setMoneyGate(std::move(gate));
 }
 

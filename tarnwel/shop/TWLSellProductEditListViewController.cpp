@@ -10,14 +10,31 @@
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 TWLSellProductEditListViewController::TWLSellProductEditListViewController() {
   setRightMenuText("完成");
+  deletion_.keepUnder(kTWLGoodsList);
+  // The listing shows the goods afresh; what a kept write became is judged against the
+  // whole list, which the listing's first page is not.
   deletion_.reload = [this] {
     reloadListing();
-    return !pageFailed();
+    return lookUp_.start();
   };
+  lookUp_.onLoaded = [this](const std::vector<TWLShopGoods>& goods) {
+    const size_t keptBefore = TWLKeptWrites::of(kTWLGoodsList).size();
+    const bool asked = deletion_.awaitingList();
+    deletion_.listLoaded([&](const TWLKeptWrite& kept) { return twlGoodsListShows(goods, kept); });
+    // A write settled by this reading (found done, or no longer arriving) while the
+    // listing was not asked with it: the listing shows the goods afresh.
+    if (!asked && TWLKeptWrites::of(kTWLGoodsList).size() != keptBefore) {
+      TWLTool::saveProductListChanged(true);
+      reloadListing();
+    }
+  };
+  lookUp_.onFailed = [this] { deletion_.listAnswered(false); };
 }
 
 void TWLSellProductEditListViewController::viewDidLoad() {
@@ -34,6 +51,10 @@ void TWLSellProductEditListViewController::viewDidLoad() {
 
 void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
   TWLSellBaseProductListViewController::viewWillAppear(animated);
+  // A write of the list left not known (a save of the editor, a deletion, before a
+  // restart too) is looked up: what the list shows settles it, and the list is asked
+  // again once it can no longer arrive.
+  if (!TWLKeptWrites::of(kTWLGoodsList).empty() && !lookUp_.running()) lookUp_.start();
   if (!loaded_) {
     loaded_ = true;
     return;
@@ -131,11 +152,29 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
   stack->push(editor, false);
 }
 
-void TWLSellProductEditListViewController::deleteSelected() { interface().deleteGood(selectedProductId_); }
+void TWLSellProductEditListViewController::deleteSelected() {
+  const std::string goodId = selectedProductId_;
+  const std::string item = twlGoodsDeleteItem(goodId);
+  auto go = deletion_.whileAlive([this, goodId, item] {
+    deletion_.sending(item, "delete");
+    // Not sent (no network, which the request front has said): nothing to keep.
+    if (!interface().deleteGood(goodId)) deletion_.settled(item);
+  });
+  // Deletions of other goods never make a second copy of anything: with only deletions
+  // kept, this one goes at once. While a save or a change of the list is not known the
+  // whole list is looked up first.
+  const std::vector<TWLKeptWrite> kept = TWLKeptWrites::of(kTWLGoodsList);
+  if (std::all_of(kept.begin(), kept.end(), [](const TWLKeptWrite& k) { return k.item.starts_with("del:"); })) {
+    go();
+    return;
+  }
+  deletion_.before(item, std::move(go));
+}
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   kit::setNetworkActivityVisible(false);  // whatever the reply
   if (purpose == "DeleteGood") {
+    const std::string item = twlGoodsDeleteItem(reply.request.value("goodId"));
     if (twlReplyLost(reply)) {
       // The goods may be gone or not: both lists show the goods as the service has them,
       // this one at once, and the person is told it is not known.
@@ -143,6 +182,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
       deletion_.lost();
       return;
     }
+    deletion_.settled(item);
     if (!respOK()) {
       showToast("删除商品失败！" + respDesc());
       return;
@@ -160,14 +200,12 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   if (!respOK()) {
     showToast("获取商品列表失败！" + respDesc());
     listPageFailed();
-    deletion_.listAnswered(false);
     return;
   }
   TWLTool::saveProductEditListChanged(false);
   TWLShopGoodsPage page = appendPage(reply);
   if (!page.goods.empty()) loadingMoreLabel_->setHidden(false);
   tableView_->reloadData();
-  deletion_.listAnswered(true);
 }
 
 }  // namespace tarnwel

@@ -1,11 +1,14 @@
 #pragma once
 // The own shop's goods management: the add tile first, then an edit tile per goods
 // item with its remove and edit marks. Goods are added and changed in the goods editor
-// and deleted here ("DeleteGood", after the delete sheet; a deletion whose answer is lost
-// loads the listing again and is told as not known once it answers). Coming back after a change
+// and deleted here ("DeleteGood", after the delete sheet). A deletion whose answer is lost
+// is kept as not known (TWLKeptWrites, list "goods"): the whole list is read, page after
+// page, and the person told what it shows, or that it proves nothing yet and until when;
+// the listing shows the goods afresh. Coming back after a change
 // reloads every page of the listing from offset 1 (the name search kept); after an
 // addition the whole shop is listed again.
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/shop/TWLGoodsWrites.h"
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 
@@ -51,8 +54,9 @@ private:
   std::string selectedProductId_;
   bool productUpdated_ = false;
   bool loaded_ = false;
-  // A deletion whose answer was lost, told once the listing answers.
+  // A deletion whose answer was lost, told once the whole list was read (lookUp_).
   TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kGoods};
+  TWLGoodsLookUp lookUp_;
 };
 
 }  // namespace tarnwel

@@ -10,6 +10,9 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "kit/core/Runtime.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -19,6 +22,22 @@ namespace tarnwel {
 TWLSellProductEditViewController::TWLSellProductEditViewController() {
   setModuleName("Sell");
   setRightMenuText("保存");
+  writes_.reload = [this] {
+    if (writes_.waiting()) showWaitView("查询中");
+    return lookUp_.start();
+  };
+  lookUp_.onLoaded = [this](const std::vector<TWLShopGoods>& goods) {
+    if (writes_.waiting()) hideWaitView();
+    // The whole list was read: the lists show it afresh when they show again (a write
+    // found done there is then on them).
+    TWLTool::saveProductListChanged(true);
+    TWLTool::saveProductEditListChanged(true);
+    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlGoodsListShows(goods, kept); });
+  };
+  lookUp_.onFailed = [this] {
+    if (writes_.waiting()) hideWaitView();
+    writes_.listFailed();
+  };
 }
 
 void TWLSellProductEditViewController::viewDidLoad() {
@@ -150,27 +169,48 @@ void TWLSellProductEditViewController::save() {
   fields.set("price", twlShopYuan(fen));
   fields.set("goodStatus", "1");
   if (isChange()) fields.set("goodId", product_->goodId);
-  saving_ = true;
-  showWaitView(isChange() ? "修改中" : "保存中");
-  // The request leaves a second later and goes even when the screen is left meanwhile.
+  const std::string signature = twlGoodsSignature(name, fen);
+  const std::string item = isChange() ? twlGoodsChangeItem(product_->goodId) : twlGoodsAddItem(signature);
+  // While an earlier write of the goods list is not known (a save held on its way, here
+  // or on another editor, before a restart too), the whole list is looked up first and
+  // what became of it told; this save goes only once nothing is open and the same goods
+  // was not found saved already.
   auto self = std::static_pointer_cast<TWLSellProductEditViewController>(shared_from_this());
-  sendTimer_ = kit::after(kit::seconds(1), [self, fields] {
-    self->sendTimer_.reset();
-    // Not sent (no network, which the request front has said): "保存" works again.
-    if (!(self->isChange() ? self->interface().updateGood(fields) : self->interface().addGood(fields)))
-      self->saving_ = false;
-  });
+  writes_.before(
+      [self, fields, item, signature] {
+        if (self->saving_) return;
+        self->saving_ = true;
+        self->sendingItem_ = item;
+        TWLKeptWrites::sending(kTWLGoodsList, item, self->isChange() ? "change" : "save", signature);
+        self->showWaitView(self->isChange() ? "修改中" : "保存中");
+        // The request leaves a second later and goes even when the screen is left meanwhile.
+        self->sendTimer_ = kit::after(kit::seconds(1), [self, fields] {
+          self->sendTimer_.reset();
+          // Not sent (no network, which the request front has said): "保存" works again.
+          if (!(self->isChange() ? self->interface().updateGood(fields) : self->interface().addGood(fields))) {
+            self->saving_ = false;
+            TWLKeptWrites::settled(kTWLGoodsList, std::exchange(self->sendingItem_, std::string()));
+          }
+        });
+      },
+      item, twlTellWriteHeld);
 }
 
 namespace {
-constexpr const char* kTWLGoodsSaveUnknownText = "新增商品结果未知，请在商品列表中查看";
-constexpr const char* kTWLGoodsChangeUnknownText = "修改商品结果未知，请在商品列表中查看";
+// "%s": the time until which the save may still be carried out.
+constexpr const char* kTWLGoodsSaveUnknownText = "新增商品结果未知，它仍可能在%s前完成，请勿重复添加，请在商品列表中查看";
+constexpr const char* kTWLGoodsChangeUnknownText = "修改商品结果未知，它仍可能在%s前完成，请勿重复修改，请在商品列表中查看";
 }  // namespace
 
-void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "SaveGood" && purpose != "UpdateGood") return;
   saving_ = false;
-  if (!respOK() && !respCode().empty()) {
+  const std::string item = std::exchange(sendingItem_, std::string());
+  const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLGoodsList, item);
+  // Read (taken or refused): final. Lost: kept as not known until the list shows it or
+  // it can no longer arrive.
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(kTWLGoodsList, item);
+  if (!respOK() && !twlReplyLost(reply)) {
     showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
     return;
   }
@@ -189,7 +229,8 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
     return;
   }
   saving_ = true;
-  showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
+  const char* unknown = purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText;
+  showToast(kept ? TWLKeptWrites::untilText(unknown, *kept) : TWLPaymentGate::untilText(unknown, kit::Runtime::current().now()));
   leaveTimer_ = kit::Timer::singleShot<TWLSellProductEditViewController>(
       kit::seconds(1.0), weakAs<TWLSellProductEditViewController>(),
       [](TWLSellProductEditViewController& self) { self.leave(); });
@@ -204,6 +245,7 @@ void TWLSellProductEditViewController::leave() {
 bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "SaveGood" && purpose != "UpdateGood") return false;
   saving_ = false;
+  TWLKeptWrites::settled(kTWLGoodsList, std::exchange(sendingItem_, std::string()));
   hideWaitView();
   // Without a network the request front has shown its own alert, which says it all. A
   // save held for a login the person left is told by nobody else: it says it was not

@@ -4,9 +4,11 @@
 // 300 x 300 and scaled to 276), name and unit price (0.10 to 20000.00 yuan). The
 // picture goes as JPEG at quality 0.1 in Base64 with its upper-case MD5; a change that
 // keeps its picture sends the marker "goodPic" with the service's agreed digest. A save
-// whose reply is lost is told as not known, and a second later the editor goes back to
-// the list, which asks again and shows whether it was taken; it never stays to save the
-// goods a second time.
+// whose reply is lost is kept as not known (TWLKeptWrites, list "goods") and told so
+// with the time until which it may still be carried out; a second later the editor goes
+// back to the list. While a write of the goods list is not known, a save looks the whole
+// list up first (every page) and goes only once nothing is open and the same goods was
+// not found saved already; otherwise the person is told and nothing goes.
 #include "kit/gfx/Image.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/ImageView.h"
@@ -14,6 +16,7 @@
 #include "tarnwel/controls/Lumetta.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
+#include "tarnwel/shop/TWLGoodsWrites.h"
 #include "tarnwel/shop/TWLSellGoodsViews.h"
 #include "tarnwel/shop/TWLShopBag.h"
 
@@ -84,6 +87,11 @@ private:
   std::shared_ptr<TWLShopPictureLoader> pictures_ = TWLShopPictureLoader::make();
   std::shared_ptr<kit::Timer> sendTimer_;
   std::shared_ptr<kit::Timer> leaveTimer_;
+  // The goods list's kept writes, and the look-up that reads the whole list for them.
+  TWLListWrites writes_{kTWLGoodsList};
+  TWLGoodsLookUp lookUp_;
+  // The kept item of the save on its way.
+  std::string sendingItem_;
 };
 
 }  // namespace tarnwel

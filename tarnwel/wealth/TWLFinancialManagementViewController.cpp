@@ -13,6 +13,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -134,6 +135,14 @@ void TWLFinancialManagementViewController::viewDidLoad() {
 }
 
 void TWLFinancialManagementViewController::askAsWhenMade() {
+  // An application left not known (before a restart too) is looked up, not made again.
+  if (!authKeyGiven() && TWLKeptWrites::find(kTWLWealthApplyList, "apply") &&
+      application_ != Application::Applying && application_ != Application::LookingUp) {
+    application_ = Application::Unknown;
+    lookUpApplication();
+    askCertification();
+    return;
+  }
   if (!authKeyGiven()) applyFinancing();
   askCertification();
 }
@@ -153,8 +162,10 @@ void TWLFinancialManagementViewController::applyFinancing() {
   showWaitView("请稍后...");
   // Not sent (no network): nothing reached the service; made again on the next visit or
   // pull.
+  TWLKeptWrites::sending(kTWLWealthApplyList, "apply", "apply");
   application_ = interface().getApplyFinancing() ? Application::Applying : Application::NotSent;
   if (application_ == Application::Applying) return;
+  TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
   hideWaitView();
   showApplicationState();
 }
@@ -375,6 +386,7 @@ void TWLFinancialManagementViewController::handleApplication(const XRURLResponse
     showApplicationState();
     return;
   }
+  if (!twlReplyLost(reply)) TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
   if (respCode() == "0000") {
     application_ = Application::None;
     markWealthServiceOpen();
@@ -388,7 +400,10 @@ void TWLFinancialManagementViewController::handleApplication(const XRURLResponse
   // while the screen lives.
   application_ = twlReplyLost(reply) ? Application::Unknown : Application::Refused;
   showApplicationState();
-  showToast(respDesc());
+  const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
+  showToast(application_ == Application::Unknown && kept
+                ? TWLKeptWrites::untilText(kTWLWealthApplicationUnknownText, *kept)
+                : respDesc());
 }
 
 bool TWLFinancialManagementViewController::lookUpAnswered(const XRURLResponse& reply, bool pageCame) {
@@ -397,6 +412,7 @@ bool TWLFinancialManagementViewController::lookUpAnswered(const XRURLResponse& r
     // The service holds the application: the wealth service is open and the rows
     // follow; as after an application answered at once, the header's totals wait for
     // the next time the screen is shown.
+    TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
     application_ = Application::None;
     markWealthServiceOpen();
     return false;
@@ -408,8 +424,17 @@ bool TWLFinancialManagementViewController::lookUpAnswered(const XRURLResponse& r
     showApplicationState();
     return true;
   }
-  // The service gives the list only to a user who applied: the application did not
-  // reach it, and goes now.
+  // The service gives the list only to a user who applied. While the lost application
+  // may still reach it, that proves nothing: still not known, told until when, and it
+  // is not made again. After that it did not reach the service, and goes now.
+  if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
+      kept && TWLKeptWrites::mayStillArrive(*kept)) {
+    application_ = Application::Unknown;
+    showToast(TWLKeptWrites::untilText(kTWLWealthApplicationUnknownText, *kept));
+    showApplicationState();
+    return true;
+  }
+  TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
   application_ = Application::None;
   applyFinancing();
   showApplicationState();

@@ -51,6 +51,11 @@ namespace tarnwel {
 // kTWLRequestNotSentOffline and goes again the same way.
 inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务开通结果未知";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
+// An application whose reply was lost, and one the list does not show yet while it may
+// still be carried out ("%s": until when). It is kept as not known (TWLKeptWrites, list
+// "wealthApply") beyond the screen and the run, and never made again while it may arrive.
+inline constexpr const char* kTWLWealthApplyList = "wealthApply";
+inline constexpr const char* kTWLWealthApplicationUnknownText = "理财服务开通结果未知，它仍可能在%s前完成，请勿重复开通";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;

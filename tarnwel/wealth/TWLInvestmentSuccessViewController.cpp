@@ -12,6 +12,8 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -33,6 +35,9 @@ namespace tarnwel {
 namespace {
 
 constexpr const char* kIsvEnvelopeMerchant = "3835896754";
+// The offer query's kept writes, and what is said while one is not known ("%s": until when).
+constexpr const char* kTWLWealthEnvelopeList = "wealthEnvelope";
+constexpr const char* kTWLWealthEnvelopeUnknownText = "红包结果未知，它仍可能在%s前发放，请点击重新获取";
 // Orders made and their pending investments: an array of [order id, product id, flag,
 // amount in fen], the newest last.
 constexpr const char* kInvestmentOrdersKey = "RedPacketFlagOrders";
@@ -64,7 +69,19 @@ void TWLInvestmentSuccessViewController::viewDidLoad() {
   redFlagStr_ = flag.empty() || flag == "null" || flag == "(null)" ? "0" : flag;
   const std::string amount = std::to_string(leadingInteger(at(2)));
   step_ = redFlagStr_ != "0" ? Step::Offer : Step::Passwords;
+  amountAsked_ = amount;
+  if (step_ == Step::Offer) return askOffer();
   createInteface(financialRedProductId_, amount, "1");
+}
+
+void TWLInvestmentSuccessViewController::askOffer() {
+  step_ = Step::Offer;
+  offerItem_ = financialRedProductId_ + "|" + amountAsked_;
+  // Kept from before it leaves: a lost reply is not known beyond this screen and run.
+  // Asked again while one is kept, the time it was first sent stays.
+  offerAskedAgain_ = TWLKeptWrites::find(kTWLWealthEnvelopeList, offerItem_).has_value();
+  if (!offerAskedAgain_) TWLKeptWrites::sending(kTWLWealthEnvelopeList, offerItem_, "offer");
+  createInteface(financialRedProductId_, amountAsked_, "1");
 }
 
 void TWLInvestmentSuccessViewController::showShare() { twlShowWelcomeShare(); }
@@ -105,6 +122,13 @@ void TWLInvestmentSuccessViewController::confirmPay() {
 }
 
 void TWLInvestmentSuccessViewController::retryPasswords() {
+  // The offer not known: asked again (the service sets one envelope aside per
+  // investment, so a second asking cannot make a second).
+  if (orderId_.empty() && step_ == Step::Offer && !offerItem_.empty()) {
+    showWaitView();
+    askOffer();
+    return;
+  }
   if (orderId_.empty()) return;
   step_ = Step::Passwords;
   showWaitView();
@@ -116,6 +140,17 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
   const bool ok = respCode() == "0000";
   if (purpose == "GetRedPacket") {
     if (step_ == Step::Offer) {
+      const bool lost = twlReplyLost(reply);
+      const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthEnvelopeList, offerItem_);
+      // A lost reply, or a refusal of an asking again while an earlier one whose reply was
+      // lost may still arrive: not known,
+      // told until when; never the plain success as if there were no envelope.
+      if (!ok && kept && (lost || (offerAskedAgain_ && TWLKeptWrites::mayStillArrive(*kept)))) {
+        offerUnknownText_ = TWLKeptWrites::untilText(kTWLWealthEnvelopeUnknownText, *kept);
+        return createView(Content::Retry);
+      }
+      if (!lost) TWLKeptWrites::settled(kTWLWealthEnvelopeList, offerItem_);
+      offerUnknownText_.clear();
       if (!ok) return createView(Content::Plain);
       const nlohmann::json data = isvData(reply);
       // A success without an offer in it: the plain success.
@@ -214,7 +249,8 @@ void TWLInvestmentSuccessViewController::createView(Content content) {
   contentView_->addSubview(picture);
   const double bottom = centreY + 121.5;
   // An envelope whose payment is not known yet is not promised.
-  const std::string message = content == Content::Retry && payment_ != Payment::Paid
+  const std::string message = content == Content::Retry && !offerUnknownText_.empty() ? offerUnknownText_
+                              : content == Content::Retry && payment_ != Payment::Paid
                                   ? std::string("红包结果未知，请点击重新获取")
                                   : "送给您" + formatFenAsYuan(redPacketMoney_) + "元红包,分享给朋友吧，可以提现哦！";
   messageLabel_ = MyUtil::createLabel({-10, bottom + 5, screen.width - 40, 80}, message, 15, kit::Color::black(),

@@ -12,6 +12,12 @@
 // paid (the plain success, as for any other failure), and a look-up whose own reply is
 // lost offers "重新获取" without claiming an envelope. Every way out ends in the wealth
 // product list.
+//
+// The offer query (GetRedPacket "1") makes the service set an envelope aside for the
+// investment, once per investment. Its lost reply is kept as not known (TWLKeptWrites,
+// list "wealthEnvelope") and told with the time until which it may still be carried out;
+// "重新获取" asks again (a second asking cannot set a second envelope aside), and a
+// refusal while the first may still arrive is no proof: still not known.
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLShareReturnScreen.h"
 
@@ -71,6 +77,15 @@ private:
   static Content contentForFlag(const std::string& flag);
   void backToList();
 
+  // The offer query's kept item (product and amount asked with).
+  std::string offerItem_;
+  // An earlier asking of the same offer was kept not known when this one went.
+  bool offerAskedAgain_ = false;
+  // What the retry content says when the offer is not known (empty: the words of a
+  // payment not known).
+  std::string offerUnknownText_;
+  void askOffer();
+  std::string amountAsked_;
   std::string redPacketFlag_;
   std::string redFlagStr_ = "0";
   std::string financialRedProductId_;

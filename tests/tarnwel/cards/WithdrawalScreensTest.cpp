@@ -558,7 +558,14 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
       case Ends::Unknown:
         ASSERT_TRUE(a.driver().alert());
         EXPECT_EQ(a.driver().alert()->title(), TWLWithdrawalPasswordViewController::kUnknownTitle);
-        EXPECT_EQ(a.driver().alert()->message(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
+        {
+          // Still inside the time the withdrawal may arrive: the alert says until when.
+          const std::string message = a.driver().alert()->message();
+          const std::string pattern = TWLWithdrawalPasswordViewController::kOutcomeUnknownUntilText;
+          EXPECT_TRUE(message.starts_with(pattern.substr(0, pattern.find("%s")))) << message;
+          EXPECT_TRUE(message.ends_with(pattern.substr(pattern.find("%s") + 2))) << message;
+          EXPECT_EQ(message.size(), pattern.size() - 2 + 5) << "HH:mm in place of %s";
+        }
         EXPECT_TRUE(screen->outcomeUnknown());
         ASSERT_EQ(a.driver().alert()->buttonCount(), 2);
         EXPECT_EQ(a.driver().alert()->buttonTitle(1), kTWLPaymentCheckLater);

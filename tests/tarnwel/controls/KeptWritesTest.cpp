@@ -13,6 +13,9 @@
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
+#include "tarnwel/shop/TWLGoodsWrites.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,14 @@ const std::vector<Write>& writes() {
        twlCardWriteItem(kTWLCardBindWhat, "6258091234560000")},
       {"credit card delete", TWLUserCreditCardAuthenticationViewController::kCardList, "31", "32"},
       {"address default", kTWLAddressList, twlAddressDefaultItem("8"), twlAddressDeleteItem("9")},
+      {"goods save", kTWLGoodsList, twlGoodsAddItem(twlGoodsSignature("茶杯", 1250)),
+       twlGoodsAddItem(twlGoodsSignature("水杯", 1250))},
+      {"goods change", kTWLGoodsList, twlGoodsChangeItem("8"), twlGoodsChangeItem("9")},
+      {"goods delete", kTWLGoodsList, twlGoodsDeleteItem("8"), twlGoodsDeleteItem("9")},
+      {"lottery bet save", TWL_Scene_DoubleColorBallBet::kBetList, twlLotteryBetItem("2026001|400|[a]"),
+       twlLotteryBetItem("2026001|200|[b]")},
+      {"wealth application", kTWLWealthApplyList, "apply", "apply"},
+      {"wealth envelope offer", "wealthEnvelope", "P1|100000", "P2|100000"},
   };
   return all;
 }

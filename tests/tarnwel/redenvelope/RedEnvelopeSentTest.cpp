@@ -7,7 +7,10 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeShareTexts.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Pay.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
+#include "../support/ScreenApp.h"
 
 #include "../payment/CollectionTestSupport.h"
 
@@ -115,6 +118,39 @@ TEST(RedEnvelopeSentTest, NormalEnvelopeSharesAtOnceWithoutARequest) {
   ASSERT_TRUE(app.sheet());
   EXPECT_TRUE(app.sheet()->items[0].text.starts_with("新年好\r\r"));
   EXPECT_EQ(app.sheet()->activities.size(), 1u);
+}
+
+// A normal envelope whose payment the gate's look-up found made after all reaches its
+// sent screen over the red-envelope home (the screens of the payment left not known
+// close), once; an order that is no envelope changes nothing.
+TEST(RedEnvelopeSentTest, AnEnvelopeFoundPaidLateReachesItsSentScreenOnce) {
+  testing::ScreenApp app;
+  ASSERT_TRUE(app.launch());
+  auto home = std::make_shared<TWLRedEnvelope_Scene_HomePage>();
+  app.stack().push(home, false);
+  app.settle();
+  TWLModelOrder order = TWLModelOrder::orderWithDictionary(
+      {{"orderId", "O9"}, {"orderAmt", "600"}, {"realAmt", "600"}, {"orderRemark", "新年好"}});
+  twlRememberRedEnvelopeOrder(order, 0);
+  app.stack().push(std::make_shared<TWLRedEnvelope_Scene_PaySucceed>(), false);  // stands for the held payment
+  app.settle();
+  const size_t depth = app.stack().screens().size();
+  twlRedEnvelopeFoundPaid("O8");
+  app.settle();
+  EXPECT_EQ(app.stack().screens().size(), depth) << "no envelope of ours";
+  twlRedEnvelopeFoundPaid("O9");
+  app.settle();
+  auto sent = app.topAs<TWLRedEnvelope_Scene_PaySucceed>();
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(sent->requestOrder());
+  EXPECT_EQ(sent->requestOrder()->orderId(), "O9");
+  EXPECT_EQ(sent->requestOrder()->realAmt(), 600);
+  EXPECT_EQ(sent->sourceType(), 0);
+  EXPECT_TRUE(app.driver.findText("红包已发出，赶快去告诉TA"));
+  EXPECT_EQ(app.stack().screens().size(), depth) << "over the home, the held payment's screen gone";
+  twlRedEnvelopeFoundPaid("O9");
+  app.settle();
+  EXPECT_EQ(app.top(), sent) << "once";
 }
 
 }  // namespace

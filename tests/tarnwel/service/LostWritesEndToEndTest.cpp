@@ -390,7 +390,14 @@ LweSeen lweConfirmBets(const char* lost) {
   const std::string told = phone.app.driver.toastText();
   bets->confirmClicked();
   phone.app.settle();
-  return {told, lweLotteryOrder(phone)};
+  // A saving of the same bets while the lost one may still arrive is held, and told.
+  std::string held;
+  if (auto alert = kit::Alert::shown()) {
+    held = alert->title() + "；";
+    phone.app.driver.pressAlertButton("确定");
+    phone.app.settle();
+  }
+  return {told, held + lweLotteryOrder(phone)};
 }
 
 // ---- Wealth, partner and card payments -------------------------------------------------
@@ -567,11 +574,13 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
       {"UserUpdateInfo", form.c_str(), "上传证件（状态1）", lweUserUpdateInfo},
       {"UserIdentityPicUpload2", photos.c_str(), "认证已提交（状态2）", lweIdentityPhotos},
       {"UploadAdvancedVip", cardPhoto.c_str(), "会员费（服务记有1张卡）", lweCreditCardPhoto},
-      {"SaveGood", "新增商品结果未知，请在商品列表中查看", "商品管理：杯", [] { return lweSaveInTheEditor(false); }},
-      {"UpdateGood", "修改商品结果未知，请在商品列表中查看", "商品管理：杯", [] { return lweSaveInTheEditor(true); }},
+      {"SaveGood", "新增商品结果未知，它仍可能在%s前完成，请勿重复添加，请在商品列表中查看", "商品管理：杯",
+       [] { return lweSaveInTheEditor(false); }},
+      {"UpdateGood", "修改商品结果未知，它仍可能在%s前完成，请勿重复修改，请在商品列表中查看", "商品管理：杯",
+       [] { return lweSaveInTheEditor(true); }},
       {"DeleteGood", goods.c_str(), "商品管理：无商品", lweDeleteGoods},
       {"RequestOrder (shop checkout)", kTWLOrderUnknownText, "商品订单 12.50元", lweShopOrder},
-      {"SaveLotteryBetOrder", saveBets.c_str(), "彩票订单（保存投注2次，下单1次）", [] { return lweConfirmBets("SaveLotteryBetOrder"); }},
+      {"SaveLotteryBetOrder", saveBets.c_str(), "上一次投注保存结果未知；no order screen（保存投注1次，下单0次）", [] { return lweConfirmBets("SaveLotteryBetOrder"); }},
       {"RequestOrder (lottery)", lotteryOrder.c_str(), "彩票订单（保存投注1次，下单2次）", [] { return lweConfirmBets("RequestOrder"); }},
       {"BindFinancingCard", binding.c_str(), "投资成功（绑定1次）", lweBindWealthCard},
       {"UplodFinancingPic", cardChange.c_str(), "申请成功（申请1次）", lweChangeWealthCard},
@@ -585,7 +594,15 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
   for (const LweCase& c : cases) {
     SCOPED_TRACE(c.request);
     const LweSeen seen = c.run();
-    EXPECT_EQ(seen.told, c.told);
+    // "%s" stands for the time until which the write may still be carried out (HH:mm).
+    if (const std::string told = c.told; told.find("%s") != std::string::npos) {
+      const size_t at = told.find("%s");
+      EXPECT_TRUE(seen.told.starts_with(told.substr(0, at)) && seen.told.ends_with(told.substr(at + 2)) &&
+                  seen.told.size() == told.size() - 2 + 5)
+          << seen.told;
+    } else {
+      EXPECT_EQ(seen.told, c.told);
+    }
     EXPECT_EQ(seen.after, c.after);
     EXPECT_EQ(seen.told.find("失败"), std::string::npos) << "told as failed";
   }

@@ -474,7 +474,7 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
     testing::expectConfirmationSheet(*sheet, "删除商品");
     // The service deleted it, whatever reached the phone.
     app.service().answer("DeleteGood", c.answer);
-    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    app.service().answerAlways("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
     ASSERT_TRUE(sheet->press("确定"));
     app.flush();
     ASSERT_EQ(app.service().requestsFor("DeleteGood").size(), 1u);
@@ -493,16 +493,16 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), kTWLCardDeletionUnknownTitle);
     EXPECT_EQ(alert->message(), kTWLGoodsDeletionUnknownMessage);
-    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 1u);
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList")[0].field("offset"), "1");
+    // The listing from its first page, and the whole list read for the deletion.
+    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    for (const auto& asked : app.service().requestsFor("GetGoodsList")) EXPECT_EQ(asked.field("offset"), "1");
     EXPECT_EQ(manage->bag().goods().size(), 2u);
     EXPECT_FALSE(manage->bag().find(first)) << "shown as the service has it";
     EXPECT_TRUE(TWLTool::productListChanged()) << "the goods list reloads when shown";
-    // "重新查询" asks once more.
-    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    // "重新查询" asks once more (the listing and the whole list).
     ASSERT_TRUE(alert->press(kTWLPaymentCheckAgain));
     app.flush();
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 4u);
     EXPECT_EQ(manage->bag().goods().size(), 2u);
   }
 }
@@ -651,6 +651,8 @@ TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
       {"杯", "0.10", nullptr},                    {"杯", "20000.00", nullptr},
       {"杯", "20000.01", "商品价格超过限额！"},  {"杯", "", "商品价格至少为0.1元！"},
   };
+  // Each change answered: none is left not known to hold the next back.
+  app.service().answerAlways("UpdateGood", Answer::ok());
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.price);
     auto editor = std::make_shared<TWLSellProductEditViewController>();
@@ -927,7 +929,9 @@ TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndGoesBackToTheList) {
   app.advance(1.1);
   app.flush();
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
-  EXPECT_EQ(app.driver().toastText(), "修改商品结果未知，请在商品列表中查看");
+  // Not known, with the time until which it may still be carried out.
+  EXPECT_TRUE(app.driver().toastText().starts_with("修改商品结果未知，它仍可能在")) << app.driver().toastText();
+  EXPECT_TRUE(app.driver().toastText().ends_with("前完成，请勿重复修改，请在商品列表中查看"));
   EXPECT_TRUE(TWLTool::productListChanged());
   // A second later, the words read; "保存" meanwhile sends nothing more.
   editor->save();
@@ -935,6 +939,85 @@ TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndGoesBackToTheList) {
   app.flush();
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
   EXPECT_EQ(app.stack->topScreen(), root);
+}
+
+// A change whose reply was lost, then the same change again from a new editor: nothing
+// goes before the whole goods list was read, page after page. Not shown on the first
+// page and the list read to its end: held, and told until when. Shown on a later page:
+// told done, and not sent twice. A list that could not be read to its end proves
+// nothing: held.
+TEST(ShopScreensTest, ASecondSaveLooksTheWholeListUpFirst) {
+  struct Case {
+    const char* what;
+    bool changedOnPageTwo;  // the lost change landed (shown on the second page)
+    bool pageTwoLost;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"landed, on page two", true, false, kTWLListChangeDoneText},
+      {"not shown, may still arrive", false, false, nullptr},
+      {"page two lost", true, true, kTWLListChangeHeldUnreadText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShsApp app;
+    app.signIn("13800138000");
+    app.push(std::make_shared<collectiontest::RootScreen>());
+    auto editor = app.changeAPostcardIntoACup();
+    app.service().answer("UpdateGood", Answer::failure());
+    editor->save();
+    app.advance(1.1);
+    app.flush();
+    ASSERT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
+
+    json last = shsGoods(11, 2);
+    if (c.changedOnPageTwo) last.push_back({{"goodid", "004294975215"}, {"goodname", "杯"}, {"price", "1.00"}, {"goodpic", ""}});
+    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 10), false)}}));
+    app.service().answer("GetGoodsList", c.pageTwoLost ? Answer::failure() : Answer::ok({{"data", shsPage(last, true)}}));
+    auto again = app.changeAPostcardIntoACup();
+    again->save();
+    app.advance(1.1);
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u) << "nothing went twice";
+    const auto pages = app.fields("GetGoodsList", "offset");
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "11"}));
+    auto alert = app.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), kTWLListChangeHeldTitle);
+    if (c.told) {
+      EXPECT_EQ(alert->message(), c.told);
+    } else {
+      const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLGoodsList, twlGoodsChangeItem("004294975215"));
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(alert->message(), TWLKeptWrites::untilText(kTWLListChangeHeldText, *kept));
+    }
+    EXPECT_EQ(TWLKeptWrites::find(kTWLGoodsList, twlGoodsChangeItem("004294975215")).has_value(), !c.told || c.pageTwoLost);
+  }
+}
+
+// What the whole goods list shows of each kind of kept write.
+TEST(ShopScreensTest, TheGoodsListShowsWhatBecameOfAWrite) {
+  const std::vector<TWLShopGoods> goods = {TWLShopGoods{"8", "茶杯", 1250, "", "12.5"},
+                                           TWLShopGoods{"9", "怪价", 0, "", "abc", false}};
+  const std::string cup = twlGoodsSignature("茶杯", 1250);
+  struct Case {
+    std::string item, detail;
+    bool shown;
+  };
+  const Case cases[] = {
+      {twlGoodsAddItem(cup), "", true},
+      {twlGoodsAddItem(twlGoodsSignature("茶杯", 1300)), "", false},
+      {twlGoodsChangeItem("8"), cup, true},
+      {twlGoodsChangeItem("8"), twlGoodsSignature("水杯", 1250), false},
+      {twlGoodsChangeItem("9"), twlGoodsSignature("怪价", 0), false},
+      {twlGoodsDeleteItem("8"), "", false},
+      {twlGoodsDeleteItem("10"), "", true},
+      {"other:8", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(twlGoodsListShows(goods, TWLKeptWrite{kTWLGoodsList, c.item, "w", {}, c.detail}), c.shown);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // with each failure and the retry, the records, my wealth and the wealth card screens.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActionSheet.h"
@@ -281,21 +282,33 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
       EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
       EXPECT_FALSE(app.driver().findText("理财服务未能开通")) << "not known, never failed";
       EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
+      auto act = [&] {
+        switch (way) {
+          case Way::Visit:
+            app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+            app.flush();
+            app.stack->pop(false);
+            break;
+          case Way::PullUp: list->loadNextPage(); break;
+          case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
+        }
+        app.flush();
+      };
       if (!carriedOut) {
+        // Refused while the lost application may still arrive: no proof. Still not known,
+        // told until when, and not made again.
+        app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
+        act();
+        EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+        EXPECT_TRUE(app.driver().toastText().starts_with("理财服务开通结果未知，它仍可能在")) << app.driver().toastText();
+        EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+        // Once it can no longer arrive, the same refusal proves it did not: made again.
+        app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 1);
         app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
         app.service().answer("ApplyFinancing", Answer::ok());
       }
       app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-      switch (way) {
-        case Way::Visit:
-          app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
-          app.flush();
-          app.stack->pop(false);
-          break;
-        case Way::PullUp: list->loadNextPage(); break;
-        case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
-      }
-      app.flush();
+      act();
       const auto asked = app.service().requestsFor("GetFinancingList");
       ASSERT_FALSE(asked.empty());
       EXPECT_EQ(asked[0].field("curePage"), "1") << "the look-up is the first page";
