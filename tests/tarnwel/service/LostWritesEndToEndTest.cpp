@@ -185,9 +185,9 @@ LweSeen lweSignatureUpload() {
   lweLose(*phone.transport, "UserSignatureUpload");
   const kit::TimePoint sentAt = phone.app.app.runtime.now();
   auto signature = lweSign(phone);
-  std::string told = phone.app.driver.toastText();
   // Told with until when the lost upload may still be stored.
-  if (told == TWLPaymentGate::untilText(kTWLSignatureUnknownText, sentAt)) told = kTWLSignatureUnknownText;
+  const std::string told = phone.app.driver.toastText();
+  EXPECT_EQ(told, TWLPaymentGate::untilText(kTWLSignatureUnknownText, sentAt));
   // Confirmed again: a second signature replaces the first, and the form follows.
   EXPECT_TRUE(phone.app.driver.tap(*signature->signatureConfirmButton()));
   phone.app.settle();
