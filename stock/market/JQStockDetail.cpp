@@ -224,6 +224,16 @@ std::shared_ptr<JQKeptOutcome<JQFavouriteSent>> sdKeptFavourite(const JQStock& s
                                                stock.stockCode);
 }
 
+// The stock's local favourite mark.
+void sdSetLocalMark(const JQStock& stock, bool faved) {
+  JQStockDBManager& db = JQStockDBManager::sharedInstance();
+  if (faved) {
+    db.favStock(stock.stockMarket, stock.stockCode);
+  } else {
+    db.deFavStock(stock.stockMarket, stock.stockCode);
+  }
+}
+
 }  // namespace
 
 bool jqFavouriteInDoubt(const JQStock& stock) { return sdKeptFavourite(stock)->unknown(); }
@@ -237,12 +247,7 @@ void JQFavouriteQueue::resume(const JQStock& stock) {
   // the partner's list at the login may not show it yet): the list settles it.
   line.confirmed = kept->note.faved;
   line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
-  JQStockDBManager& db = JQStockDBManager::sharedInstance();
-  if (line.confirmed) {
-    db.favStock(stock.stockMarket, stock.stockCode);
-  } else {
-    db.deFavStock(stock.stockMarket, stock.stockCode);
-  }
+  sdSetLocalMark(stock, line.confirmed);
   lines_.emplace(key, line);
   lookUp(stock);
 }
@@ -272,12 +277,7 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   if (!kept->sending(kit::Runtime::current().now())) {
     const bool restored = line.confirmed;
     lines_.erase(found);
-    JQStockDBManager& db = JQStockDBManager::sharedInstance();
-    if (restored) {
-      db.favStock(stock.stockMarket, stock.stockCode);
-    } else {
-      db.deFavStock(stock.stockMarket, stock.stockCode);
-    }
+    sdSetLocalMark(stock, restored);
     if (onRestored) onRestored(stock, restored, kJQOutcomeNotKeptText);
     return;
   }
@@ -329,12 +329,7 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
   // Refused, or it never left: unless an earlier lost one is still to be looked up.
   if (!line.unsure && !line.lostAt) sdKeptFavourite(stock)->setUnknown(false);
   lines_.erase(found);
-  JQStockDBManager& db = JQStockDBManager::sharedInstance();
-  if (restored) {
-    db.favStock(stock.stockMarket, stock.stockCode);
-  } else {
-    db.deFavStock(stock.stockMarket, stock.stockCode);
-  }
+  sdSetLocalMark(stock, restored);
   if (onRestored) onRestored(stock, restored, {});
 }
 
@@ -377,12 +372,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
                            [self = shared_from_this(), stock] { self->lookUp(stock); });
     // The mark stays as most likely held (also where the marks were refilled from the list
     // meanwhile); the screen says it is not known, and until when.
-    JQStockDBManager& db = JQStockDBManager::sharedInstance();
-    if (line.confirmed) {
-      db.favStock(stock.stockMarket, stock.stockCode);
-    } else {
-      db.deFavStock(stock.stockMarket, stock.stockCode);
-    }
+    sdSetLocalMark(stock, line.confirmed);
     if (onNotKnown)
       onNotKnown(stock, line.confirmed, jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(*line.lostAt)));
     return;
@@ -396,12 +386,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   // made; with none, the mark shows what the partner holds.
   if (held && line.waiting.empty() && *held != line.confirmed) {
     lines_.erase(found);
-    JQStockDBManager& db = JQStockDBManager::sharedInstance();
-    if (*held) {
-      db.favStock(stock.stockMarket, stock.stockCode);
-    } else {
-      db.deFavStock(stock.stockMarket, stock.stockCode);
-    }
+    sdSetLocalMark(stock, *held);
     // The lost change was not taken: the mark shows what the partner holds.
     if (onRestored) onRestored(stock, *held, lateNotTaken ? kJQFavouriteNotTakenText : "");
     return;

@@ -5,7 +5,6 @@
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/account/TWLAddressModifyViewController.h"
 #include "tarnwel/account/TWLAddressWrites.h"
-#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -99,15 +98,7 @@ void TWLAddressInfoViewController::goBack() {
 void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetReceivAddress") {
     hideWaitView();
-    // "8895": the service holds no address.
-    std::optional<std::vector<Dictionary>> rows;
-    if (respCode() == "8895") rows.emplace();
-    if (respOK()) rows = resultBeanRows(reply.value("data"));
-    if (!rows) {
-      writes_.listFailed();
-      return;
-    }
-    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlAddressListShows(*rows, kept); });
+    twlAddressListAnswered(writes_, respCode(), respOK(), reply.value("data"));
     return;
   }
   if (purpose != "UpdateReceivAddress") return;

@@ -1,7 +1,6 @@
 #include "tarnwel/account/TWLAddressModifyViewController.h"
 
 #include "tarnwel/account/TWLAddressWrites.h"
-#include "tarnwel/models/TWLReplyRows.h"
 
 #include "kit/core/Timer.h"
 #include "kit/ui/Gesture.h"
@@ -157,15 +156,7 @@ void TWLAddressModifyViewController::navigateToListViewController() {
 void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetReceivAddress") {
     hideWaitView();
-    // "8895": the service holds no address.
-    std::optional<std::vector<Dictionary>> rows;
-    if (respCode() == "8895") rows.emplace();
-    if (respOK()) rows = resultBeanRows(reply.value("data"));
-    if (!rows) {
-      writes_.listFailed();
-      return;
-    }
-    writes_.listLoaded([&](const TWLKeptWrite& kept) { return twlAddressListShows(*rows, kept); });
+    twlAddressListAnswered(writes_, respCode(), respOK(), reply.value("data"));
     return;
   }
   const bool saved = purpose == "SaveReceivAddress";

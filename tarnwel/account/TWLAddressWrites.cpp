@@ -1,5 +1,7 @@
 #include "tarnwel/account/TWLAddressWrites.h"
 
+#include "tarnwel/models/TWLReplyRows.h"
+
 #include <algorithm>
 
 namespace tarnwel {
@@ -40,6 +42,18 @@ bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite
   if (item.starts_with("del:"))
     return std::none_of(rows.begin(), rows.end(), [&](const Dictionary& row) { return addressEntry(row, "id") == rest; });
   return false;
+}
+
+void twlAddressListAnswered(TWLListWrites& writes, const std::string& respCode, bool respOK,
+                            const std::string& data) {
+  std::optional<std::vector<Dictionary>> rows;
+  if (respCode == "8895") rows.emplace();
+  if (respOK) rows = resultBeanRows(data);
+  if (!rows) {
+    writes.listFailed();
+    return;
+  }
+  writes.listLoaded([&](const TWLKeptWrite& kept) { return twlAddressListShows(*rows, kept); });
 }
 
 }  // namespace tarnwel

@@ -27,4 +27,10 @@ inline std::string twlAddressDefaultItem(const std::string& id) { return "def:" 
 // (status "1").
 bool twlAddressListShows(const std::vector<Dictionary>& rows, const TWLKeptWrite& kept);
 
+// The address list's answer ("GetReceivAddress") handed to a screen's hold on the list:
+// "8895" (the service holds no address) is an empty list, an accepted answer its rows,
+// anything else a list that could not be read.
+void twlAddressListAnswered(TWLListWrites& writes, const std::string& respCode, bool respOK,
+                            const std::string& data);
+
 }  // namespace tarnwel
