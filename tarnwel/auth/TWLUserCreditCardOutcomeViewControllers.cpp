@@ -104,14 +104,14 @@ bool TWLUserAuthenticationCertificationStatusDetailsViewController::askCardList(
 
 void TWLUserAuthenticationCertificationStatusDetailsViewController::sendDeletion() {
   const std::string id = cardNum_;
-  // A deletion again of the same card is harmless (refused once done); another card's
-  // deletion not known is looked up first.
+  // While a deletion of the list is not known (this card's too) the list is looked up
+  // first: a deletion already done would be refused, and told as failed.
   writes_->before(writes_->whileAlive([this, id] {
                     TWLKeptWrites::sending(writes_->list(), id, "delete");
                     // Not sent (no network): nothing was deleted; the request layer said so.
                     if (!interface().deleteCreditCard(id)) TWLKeptWrites::settled(writes_->list(), id);
                   }),
-                  id, twlTellWriteHeld, true);
+                  id, twlTellWriteHeld);
 }
 
 void TWLUserAuthenticationCertificationStatusDetailsViewController::viewDidLoad() {

@@ -129,16 +129,17 @@ TWLListWrites::~TWLListWrites() {
   if (timer_) timer_->invalidate();
 }
 
-bool TWLListWrites::before(std::function<void()> go, std::string item, Told told, bool repeatable) {
+bool TWLListWrites::before(std::function<void()> go, std::string item, Told told) {
   std::vector<TWLKeptWrite> kept = TWLKeptWrites::of(list_);
-  if (repeatable) std::erase_if(kept, [&](const TWLKeptWrite& write) { return write.item == item; });
   if (kept.empty()) {
     go();
     return true;
   }
   pendingGo_ = std::move(go);
   pendingItem_ = std::move(item);
-  pendingRepeatable_ = repeatable;
+  pendingOwn_.reset();
+  for (TWLKeptWrite& write : kept)
+    if (write.item == pendingItem_) pendingOwn_ = std::move(write);
   pendingTold_ = std::move(told);
   // Not sent (no network): nothing can be learnt, and nothing goes.
   if (!reload || !reload()) listFailed();
@@ -152,18 +153,11 @@ std::vector<TWLKeptWrite> TWLListWrites::listLoaded(const std::function<bool(con
     if (judged.found == TWLKeptWrites::Found::NotKnown) notKnown.push_back(std::move(judged.write));
     else if (judged.found == TWLKeptWrites::Found::Done && judged.write.item == pendingItem_) itemDone = true;
   }
+  // The same change held behind its own earlier one, whose reply came before the list:
+  // shown made, the new one is not sent again.
+  if (pendingGo_ && pendingOwn_ && !TWLKeptWrites::find(list_, pendingItem_) && shows(*pendingOwn_)) itemDone = true;
+  pendingOwn_.reset();
   watch();
-  if (pendingGo_ && pendingRepeatable_) {
-    // A second copy of the item's own write is harmless: only the others hold it back.
-    itemDone = false;
-    std::vector<TWLKeptWrite> others = notKnown;
-    std::erase_if(others, [&](const TWLKeptWrite& write) { return write.item == pendingItem_; });
-    if (others.empty()) {
-      pendingTold_ = nullptr;
-      std::exchange(pendingGo_, nullptr)();
-      return notKnown;
-    }
-  }
   if (pendingGo_) {
     auto go = std::exchange(pendingGo_, nullptr);
     auto told = std::exchange(pendingTold_, nullptr);
@@ -181,6 +175,7 @@ std::vector<TWLKeptWrite> TWLListWrites::listLoaded(const std::function<bool(con
 void TWLListWrites::listFailed() {
   if (!pendingGo_) return;
   pendingGo_ = nullptr;
+  pendingOwn_.reset();
   if (auto told = std::exchange(pendingTold_, nullptr)) told(TWLKeptWrites::of(list_), false);
 }
 
@@ -188,7 +183,8 @@ void twlTellWriteHeld(const std::vector<TWLKeptWrite>& notKnown, bool loaded) {
   const std::string message = !loaded            ? std::string(kTWLListChangeHeldUnreadText)
                               : !notKnown.empty() ? TWLKeptWrites::untilText(kTWLListChangeHeldText, notKnown.back())
                                                   : std::string(kTWLListChangeDoneText);
-  auto alert = kit::Alert::make(kTWLListChangeHeldTitle, message);
+  const bool foundDone = loaded && notKnown.empty();
+  auto alert = kit::Alert::make(foundDone ? kTWLListChangeDoneTitle : kTWLListChangeHeldTitle, message);
   alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
   alert->show();
 }

@@ -32,6 +32,8 @@ inline constexpr const char* kTWLListChangeHeldTitle = "上一次操作结果未
 inline constexpr const char* kTWLListChangeHeldText =
     "上一次操作暂未在列表中查到，它仍可能在%s前完成，请勿重复操作；本次未提交。";
 inline constexpr const char* kTWLListChangeHeldUnreadText = "上一次操作的结果仍未确认，列表未能加载，请稍后重新查询；本次未提交。";
+// The earlier change was found made: the title says so, not "not known".
+inline constexpr const char* kTWLListChangeDoneTitle = "上一次操作已完成";
 inline constexpr const char* kTWLListChangeDoneText = "上一次操作已完成，列表已更新；本次未提交，如需继续请重新操作。";
 // The same change again while an earlier one that no list shows (a password, a
 // registration) may still arrive: nothing went.
@@ -111,11 +113,11 @@ public:
   // to listLoaded, `go` runs when every earlier write is settled and none of the item's
   // was found done; else `told` hears what is still not known (loaded: the list's
   // answer; not loaded: it could not be read, and nothing is known).
-  // `repeatable`: a second copy of the item's own write is harmless (a deletion, which
-  // the service refuses once it is done), so a kept write of the same item does not
-  // hold it back; only the list's other writes do.
+  // The item's own earlier write holds it back like any other: a deletion sent again
+  // after the first was carried out is refused, and the person would be told "failed"
+  // of a deletion that happened.
   using Told = std::function<void(const std::vector<TWLKeptWrite>& notKnown, bool loaded)>;
-  bool before(std::function<void()> go, std::string item, Told told, bool repeatable = false);
+  bool before(std::function<void()> go, std::string item, Told told);
   // The list answered and loaded: its kept writes are judged (`shows`), whatever waits
   // on it is told, and the list is asked again when the earliest still not known can no
   // longer arrive. Returns what is still not known.
@@ -131,7 +133,9 @@ private:
   std::string list_;
   std::function<void()> pendingGo_;
   std::string pendingItem_;
-  bool pendingRepeatable_ = false;
+  // The item's own earlier write, kept when the new one was held: settled by its reply
+  // before the list answered, the list still says whether it was made.
+  std::optional<TWLKeptWrite> pendingOwn_;
   Told pendingTold_;
   std::shared_ptr<kit::Timer> timer_;
 };

@@ -82,9 +82,9 @@ bool TWLListChangeInDoubt::before(const std::string& item, std::function<void()>
     go();
     return true;
   }
-  // A deletion again of what may be deleted already is harmless (the service refuses it
-  // once done); a change of another item waits for the list.
-  return writes_->before(std::move(go), item, twlTellWriteHeld, true);
+  // Any change while one of the list is not known waits for the list, the same item's
+  // too: a deletion done already would be refused, and told as failed.
+  return writes_->before(std::move(go), item, twlTellWriteHeld);
 }
 
 void TWLListChangeInDoubt::listAnswered(bool loaded) {

@@ -99,12 +99,15 @@ inline constexpr const char* kTWLGoodsDeletionUnknownMessage =
 inline constexpr const char* kTWLGoodsDeletionInDoubtMessage = "暂时无法确认该商品是否已删除。";
 inline constexpr const char* kTWLGoodsDeletionListFailedMessage =
     "暂时无法确认该商品是否已删除，商品列表也未能加载，请稍后重新查询。";
+inline constexpr const char* kTWLCardDeletionInDoubtMessage = "暂时无法确认该卡是否已删除。";
 inline constexpr const char* kTWLCardBindingUnknownTitle = "绑定结果未知";
 inline constexpr const char* kTWLCardBindingUnknownMessage = "暂时无法确认该卡是否已绑定，已重新查询卡片列表，请以列表为准。";
+inline constexpr const char* kTWLCardBindingInDoubtMessage = "暂时无法确认该卡是否已绑定。";
 inline constexpr const char* kTWLCardBindingListFailedMessage =
     "暂时无法确认该卡是否已绑定，卡片列表也未能加载，请稍后重新查询。";
 inline constexpr const char* kTWLAddressDeletionUnknownMessage =
     "暂时无法确认该地址是否已删除，已重新查询地址列表，请以列表为准。";
+inline constexpr const char* kTWLAddressDeletionInDoubtMessage = "暂时无法确认该地址是否已删除。";
 inline constexpr const char* kTWLAddressDeletionListFailedMessage =
     "暂时无法确认该地址是否已删除，地址列表也未能加载，请稍后重新查询。";
 
@@ -119,17 +122,17 @@ public:
     const char* listed;
     const char* notListed;
     // Said in place of `listed` when the list loaded but a change is still not known
-    // (the list proves nothing yet); nothing: `listed`.
+    // (the list proves nothing yet: "go by the list" would be wrong words then).
     const char* inDoubt;
   };
   static constexpr Texts kCards{kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage,
-                                kTWLCardDeletionListFailedMessage, nullptr};
+                                kTWLCardDeletionListFailedMessage, kTWLCardDeletionInDoubtMessage};
   static constexpr Texts kGoods{kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage,
                                 kTWLGoodsDeletionListFailedMessage, kTWLGoodsDeletionInDoubtMessage};
   static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle, kTWLCardBindingUnknownMessage,
-                                      kTWLCardBindingListFailedMessage, nullptr};
+                                      kTWLCardBindingListFailedMessage, kTWLCardBindingInDoubtMessage};
   static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle, kTWLAddressDeletionUnknownMessage,
-                                    kTWLAddressDeletionListFailedMessage, nullptr};
+                                    kTWLAddressDeletionListFailedMessage, kTWLAddressDeletionInDoubtMessage};
 
   explicit TWLListChangeInDoubt(Texts texts) : texts_(texts), told_(texts) {}
 
@@ -153,10 +156,10 @@ public:
   // The item's change is kept as not known: the text its row shows ("%s": until when),
   // or nothing.
   std::optional<std::string> rowNote(const std::string& item) const;
-  // A change is to go: at once (true) when none of the list's other changes is kept;
+  // A change is to go: at once (true) when none of the list's changes is kept;
   // otherwise the list is asked first and `go` runs once its answer settles every
-  // earlier change of another item; else the person is told why nothing went. The same
-  // item's change again is no harm (a deletion the service refuses once done).
+  // earlier change (the same item's too) without finding this one made; else the
+  // person is told why nothing went.
   bool before(const std::string& item, std::function<void()> go);
 
   // The change's reply was lost: the list is asked afresh, and its answer is told.

@@ -253,8 +253,6 @@ void TWL_Scene_DoubleColorBallBet::confirmClicked() {
 std::string twlLotteryBetItem(const std::string& bets) { return "bets:" + kit::md5HexUpper(bets); }
 
 void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
-  ordering_ = true;
-  showWaitView();
   nlohmann::json groups = nlohmann::json::array();
   const std::string times = std::to_string(multiple());
   for (size_t i = 0; i < betArray.size(); ++i) {
@@ -270,24 +268,43 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
   // These very bets were saved, and their order's reply was lost: they are ordered again
   // under the message id they were saved with.
   if (!savedMessageId_.empty() && bets == savedBets_) {
+    ordering_ = true;
     createOrder(savedMessageId_);
     return;
   }
-  // The same bets saved before with no reply read, which may still be carried out: not
-  // saved again (it would leave a second bet record); told until when. Once it can no
-  // longer arrive it is let go.
   const std::string item = twlLotteryBetItem(bets);
   if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kBetList, item)) {
+    // The same bets saved before with no reply read, which may still be carried out: not
+    // saved again (it would leave a second bet record); told until when.
     if (TWLKeptWrites::mayStillArrive(*kept)) {
-      ordering_ = false;
-      hideWaitView();
       auto alert = kit::Alert::make(kSaveHeldTitle, TWLKeptWrites::untilText(kSaveHeldText, *kept));
       alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
       alert->show();
       return;
     }
-    TWLKeptWrites::settled(kBetList, item);
+    // It can no longer arrive, but whether it was saved cannot be learnt: the bet records
+    // list paid bets only. Saving again is never done blind: the person is told a second,
+    // unpaid record may be left, and decides. Until a save's reply is read the earlier
+    // stays kept, and the same bets ask again.
+    auto alert = kit::Alert::make(kSaveHeldTitle, kSaveAgainText);
+    alert->addButton("取消", kit::DialogButtonStyle::Cancel, [] {});
+    auto weak = weakAs<TWL_Scene_DoubleColorBallBet>();
+    alert->addButton(kSaveAgainButton, kit::DialogButtonStyle::Default, [weak, bets, item, groups] {
+      auto self = weak.lock();
+      if (!self || self->ordering_) return;
+      TWLKeptWrites::settled(kBetList, item);
+      self->sendLotteryBetOrder(bets, item, groups.dump());
+    });
+    alert->show();
+    return;
   }
+  sendLotteryBetOrder(bets, item, groups.dump());
+}
+
+void TWL_Scene_DoubleColorBallBet::sendLotteryBetOrder(const std::string& bets, const std::string& item,
+                                                       const std::string& betData) {
+  ordering_ = true;
+  showWaitView();
   savedBets_ = bets;
   savedMessageId_.clear();
   savingItem_ = item;
@@ -296,7 +313,7 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
                                                      {"issue", issue},
                                                      {"lotteryId", lotteryId},
                                                      {"totalAmt", std::to_string(totalFen())},
-                                                     {"betData", groups.dump()}});
+                                                     {"betData", betData}});
 }
 
 void TWL_Scene_DoubleColorBallBet::createOrder(const std::string& messageId) {

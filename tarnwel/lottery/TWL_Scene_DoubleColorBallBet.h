@@ -92,6 +92,10 @@ public:
   static constexpr const char* kSaveUnknownText = "投注保存结果未知，未生成订单，未扣款；请勿重复投注，%s后可重新确认投注";
   static constexpr const char* kSaveHeldTitle = "上一次投注保存结果未知";
   static constexpr const char* kSaveHeldText = "这些投注此前已提交保存，结果未知，它仍可能被保存；请勿重复投注，%s后可重新确认投注。本次未提交。";
+  // The same bets again once an earlier save's reply was lost and it can no longer arrive.
+  static constexpr const char* kSaveAgainText =
+      "这些投注此前已提交保存，未收到结果且无法查询。重新提交将再保存一次，可能多出一条未支付的投注记录（未支付不扣款）。";
+  static constexpr const char* kSaveAgainButton = "重新提交";
   static constexpr const char* kBetList = "lotteryBet";
   static constexpr const char* kOrderUnknownText = "彩票订单生成结果未知，未扣款，请重新确认投注";
 
@@ -108,6 +112,7 @@ private:
   void initView();
   void backToPicker(int64_t index);
   void saveLotteryBetOrder();
+  void sendLotteryBetOrder(const std::string& bets, const std::string& item, const std::string& betData);
   void createOrder(const std::string& messageId);
   void normaliseMultiple();
 

@@ -856,10 +856,10 @@ TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
   EXPECT_EQ(a.stack->topScreen(), newList);
 }
 
-// "确定" twice before the first answer: each sends the deletion; the first answer puts one
-// fresh list in the details' place, and the refusal of the repeat, for a card already
-// gone, brings no second list.
-TEST(CreditCardOutcomeTest, AConfirmationRepeatedBeforeTheAnswerSendsAgainAndLeavesOneList) {
+// "确定" twice before the first answer: the repeat does not go while the first is on its
+// way (a deletion done already would be refused, and told as failed); the list is looked
+// up instead, and the first answer puts one fresh list in the details' place.
+TEST(CreditCardOutcomeTest, AConfirmationRepeatedBeforeTheAnswerIsHeldAndLeavesOneList) {
   CcApp a;
   a.service().answerAlways("GetPowerMessage", ccPower("0"));
   a.service().answerAlways("GetAdvancedVipList", ccList({}));
@@ -867,17 +867,17 @@ TEST(CreditCardOutcomeTest, AConfirmationRepeatedBeforeTheAnswerSendsAgainAndLea
   auto details = a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>(
       [](auto& s) { s.setCardNum("55"); });
   a.service().answer("DeleteCreditCard", Answer::ok());
-  a.service().answer("DeleteCreditCard", Answer::code("7002", "卡片不存在"));
   a.service().hold(true);
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
     ASSERT_TRUE(a.driver().pressAlertButton("确定"));
     a.flush();
   }
-  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
   a.service().releaseAll();
   a.service().hold(false);
   a.advance(1);
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u) << "nothing went twice";
   ASSERT_EQ(a.stack->screens().size(), 3u);
   EXPECT_EQ(a.stack->screens()[1], oldList);
   EXPECT_NE(a.top<TWLUserCreditCardAuthenticationViewController>(), oldList);

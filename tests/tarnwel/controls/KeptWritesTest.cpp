@@ -163,12 +163,29 @@ TEST_F(KeptWritesTest, ASecondWriteLooksTheFirstUpBeforeAnythingGoes) {
     EXPECT_TRUE(writes.before([&] { ++gone; }, w.other, tell)) << "nothing kept: at once";
     EXPECT_EQ(gone, 2);
 
-    // A write whose second copy is harmless (a deletion) is held back by the list's other
-    // writes only, not by its own.
+    // The same item's write again while its first is not known (a deletion sent twice)
+    // waits for the list like any other: not shown yet, nothing goes.
     TWLKeptWrites::sending(w.list, w.item, "write");
-    EXPECT_TRUE(writes.before([&] { ++gone; }, w.item, tell, true));
-    EXPECT_EQ(gone, 3);
+    EXPECT_FALSE(writes.before([&] { ++gone; }, w.item, tell));
+    writes.listLoaded(shows);
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(told, 4);
+    ASSERT_EQ(toldOf.size(), 1u);
     TWLKeptWrites::settled(w.list, w.item);
+
+    // Held behind its own earlier write, whose reply is read before the list answers:
+    // made (the list shows it), the repeat does not go; refused (not shown), it goes.
+    for (const bool made : {true, false}) {
+      TWLKeptWrites::sending(w.list, w.item, "write");
+      EXPECT_FALSE(writes.before([&] { ++gone; }, w.item, tell));
+      TWLKeptWrites::settled(w.list, w.item);
+      if (made) list.shown.push_back(w.item);
+      writes.listLoaded(shows);
+      list.shown.clear();
+    }
+    EXPECT_EQ(gone, 3) << "only the repeat of a refused write went";
+    EXPECT_EQ(told, 5);
+    EXPECT_TRUE(toldOf.empty()) << "told made, nothing open";
   }
 }
 

@@ -983,7 +983,7 @@ TEST(ShopScreensTest, ASecondSaveLooksTheWholeListUpFirst) {
     EXPECT_EQ(pages, (std::vector<std::string>{"1", "11"}));
     auto alert = app.driver().alert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), kTWLListChangeHeldTitle);
+    EXPECT_EQ(alert->title(), c.told == kTWLListChangeDoneText ? kTWLListChangeDoneTitle : kTWLListChangeHeldTitle);
     if (c.told) {
       EXPECT_EQ(alert->message(), c.told);
     } else {
