@@ -348,6 +348,44 @@ TEST(LotteryScreensTest, RefusalsLeaveTheListToConfirmAgain) {
   app.service().releaseAll();
 }
 
+// A save whose reply is lost: the same bets again are held while it may still arrive;
+// once it can no longer, nothing can tell whether it was saved (the records list paid
+// bets only), so they are saved again only when the person, told so, asks for it.
+TEST(LotteryScreensTest, TheSameBetsAfterALostSaveAreNeverSavedAgainUntold) {
+  LtsApp app;
+  auto bet = app.betList({kLtsSeven}, {"1"}, {"7"}, "1");
+  auto saves = [&] { return app.service().requestsFor("SaveLotteryBetOrder").size(); };
+  app.service().answer("SaveLotteryBetOrder", Answer::failure());
+  bet->confirmClicked();
+  app.advance(0.5);
+  EXPECT_NE(app.driver().toastText().find("投注保存结果未知"), std::string::npos);
+  app.advance(5);
+  bet->confirmClicked();
+  app.advance(0.5);
+  const auto held = app.takeAlert("确定");
+  EXPECT_EQ(held.first, TWL_Scene_DoubleColorBallBet::kSaveHeldTitle);
+  EXPECT_NE(held.second.find("后可重新确认投注"), std::string::npos);
+  EXPECT_EQ(saves(), 1u);
+
+  app.advance(21 * 60);
+  bet->confirmClicked();
+  app.advance(0.5);
+  auto asked = kit::Alert::shown();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->message(), TWL_Scene_DoubleColorBallBet::kSaveAgainText);
+  ASSERT_TRUE(app.driver().pressAlertButton("取消"));
+  app.advance(0.5);
+  EXPECT_EQ(saves(), 1u) << "cancelled: nothing went";
+  bet->confirmClicked();
+  app.advance(0.5);
+  ASSERT_TRUE(kit::Alert::shown()) << "still asked: the earlier stays not known";
+  app.service().answer("SaveLotteryBetOrder", Answer::code("5201", "投注信息有误"));
+  ASSERT_TRUE(app.driver().pressAlertButton(TWL_Scene_DoubleColorBallBet::kSaveAgainButton));
+  app.advance(0.5);
+  EXPECT_EQ(saves(), 2u);
+  EXPECT_EQ(app.driver().toastText(), "福彩投注订单请求失败");
+}
+
 TEST(LotteryScreensTest, ARandomPickTakesTheQueuedDraws) {
   LtsApp app;
   // Whole 32-bit draws as a script queues them: the last of the pool each time, then
