@@ -286,11 +286,13 @@ void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string
       if (!screen) return;
       const JQNickNameSent earlier = mvKeptNickName()->note;
       JQApiResponse told;
-      switch (screen->settleKeptNickName(held)) {
+      const NickNameKept found = screen->settleKeptNickName(held);
+      // The profile holds the very name confirmed now (the earlier one was this name, or
+      // another prompt has settled it meanwhile): it is set, and nothing goes again.
+      if (found != NickNameKept::MayStillArrive && held && !held->empty() && *held == nickName)
+        return screen->nickNameAnswered(true, *held, told, true);
+      switch (found) {
         case NickNameKept::Landed:
-          // The profile holds the very name confirmed now: it is set.
-          if (*held == nickName) return screen->nickNameAnswered(true, *held, told, true);
-          return screen->sendNickName(nickName, *held, true);
         case NickNameKept::NoneKept:
         case NickNameKept::NotTaken:
           return screen->sendNickName(nickName, held.value_or(""), true);
