@@ -243,12 +243,15 @@ void JQMainViewController::watchKeptNickName() {
 void JQMainViewController::lookUpKeptNickName() {
   if (!mvKeptNickName()->unknown()) return;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
+  const unsigned confirmed = nickNameConfirmed_;
+  JQSessionManager::sharedInstance().refreshUserProfile([weak, confirmed](const JQApiResponse& profile) {
     std::optional<std::string> held = mvProfileNickName(profile);
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([weak, held] {
+    kit::dispatchToMain([weak, held, confirmed] {
       auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
-      if (!screen || screen->wait_) return;  // a name confirmed meanwhile tells its own outcome
+      // A name confirmed since this was asked tells its own outcome (and the earlier's),
+      // which an older answer must not overwrite.
+      if (!screen || screen->wait_ || screen->nickNameConfirmed_ != confirmed) return;
       switch (screen->settleKeptNickName(held)) {
         case NickNameKept::NoneKept:
           return;
@@ -269,6 +272,7 @@ void JQMainViewController::lookUpKeptNickName() {
 }
 
 void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string& nickName) {
+  ++nickNameConfirmed_;
   showWait();
   if (!mvKeptNickName()->unknown()) {
     auto user = JQUser::currentUser();

@@ -163,6 +163,9 @@ private:
   // Runs lookUpKeptNickName once the name kept can no longer arrive.
   void watchKeptNickName();
   std::shared_ptr<kit::Timer> nickNameWatch_;
+  // Names confirmed on this screen: a look-up of the kept name started before the last
+  // one is not told.
+  unsigned nickNameConfirmed_ = 0;
 };
 
 }  // namespace stock
