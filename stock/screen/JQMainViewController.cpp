@@ -6,6 +6,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TableView.h"
+#include "kit/ui/Toast.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
@@ -164,13 +165,15 @@ namespace {
 // The nickname sent whose outcome is not known, kept in the module's database for the
 // member from the moment it goes out until an answer, or the profile asked again,
 // settles it; the next name confirmed, also after the application was opened again,
-// looks the profile up first.
+// looks the profile up first, and a prompt opened meanwhile says it is on its way.
 struct JQNickNameSent {
-  std::string name;
+  std::string name;    // the name sent
+  std::string before;  // the name the member held when it went ("" for none)
 };
-void to_json(nlohmann::json& out, const JQNickNameSent& sent) { out = {{"name", sent.name}}; }
+void to_json(nlohmann::json& out, const JQNickNameSent& sent) { out = {{"name", sent.name}, {"before", sent.before}}; }
 void from_json(const nlohmann::json& in, JQNickNameSent& sent) {
   sent.name = jqvalue::text(jqvalue::field(in, "name")).value_or("");
+  sent.before = jqvalue::text(jqvalue::field(in, "before")).value_or("");
 }
 
 std::shared_ptr<JQKeptOutcome<JQNickNameSent>> mvKeptNickName() {
@@ -184,6 +187,11 @@ std::optional<std::string> mvProfileNickName(const JQApiResponse& profile) {
   return jqvalue::text(jqvalue::field(*user, "nickName")).value_or("");
 }
 
+// The line of a name kept as not known while it may still arrive, with until when.
+std::string mvNickNameNotYetLine() {
+  return jqOutcomeTextAt(kJQNickNameNotYetText, mvKeptNickName()->mayArriveUntil(kit::Runtime::current().now()));
+}
+
 }  // namespace
 
 void JQMainViewController::viewDidAppear(bool) {
@@ -195,19 +203,28 @@ void JQMainViewController::viewDidAppear(bool) {
   setNickNameView_ = prompt;
   prompt->setDelegate(weakAs<JQSetNickNameViewDelegate>());
   JQViewUtils::installView(prompt, *view());
-  // A name sent earlier (also before the application was closed) may still arrive: the
-  // profile is asked again once it no longer can.
-  if (mvKeptNickName()->unknown()) watchKeptNickName();
+  // A name sent earlier (by another prompt, or before the application was closed) may
+  // still arrive: the prompt says so at once, with until when, holding that name (the
+  // same name again does no harm), and the profile is asked what became of it.
+  auto kept = mvKeptNickName();
+  if (!kept->unknown()) return;
+  if (kept->mayStillArrive(kit::Runtime::current().now())) {
+    if (prompt->nickName()->text().empty()) prompt->nickName()->setText(kept->note.name);
+    prompt->showErrorCode("", mvNickNameNotYetLine());
+  }
+  lookUpKeptNickName();
 }
 
 JQMainViewController::NickNameKept JQMainViewController::settleKeptNickName(const std::optional<std::string>& held) {
   auto kept = mvKeptNickName();
-  if (!kept->unknown()) return NickNameKept::Settled;
+  if (!kept->unknown()) return NickNameKept::NoneKept;
   if (!held) return NickNameKept::NotRead;
-  // A name in the profile: the member has one now (the one sent, or one set elsewhere).
-  if (!held->empty()) {
+  // The profile holds the name sent, or another than the one held before it went (set
+  // elsewhere meanwhile): that is the member's name now. The name held before, or none,
+  // says the one sent has not arrived (yet).
+  if (!held->empty() && (*held == kept->note.name || *held != kept->note.before)) {
     kept->setUnknown(false);
-    return NickNameKept::Settled;
+    return NickNameKept::Landed;
   }
   if (kept->mayStillArrive(kit::Runtime::current().now())) return NickNameKept::MayStillArrive;
   kept->setUnknown(false);
@@ -219,33 +236,51 @@ void JQMainViewController::watchKeptNickName() {
   const kit::TimePoint until = mvKeptNickName()->mayArriveUntil(now);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   nickNameWatch_ = kit::Timer::singleShot(until - now + std::chrono::seconds(1), [weak] {
-    if (!std::dynamic_pointer_cast<JQMainViewController>(weak.lock()) || !mvKeptNickName()->unknown()) return;
-    JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
-      std::optional<std::string> held = mvProfileNickName(profile);
-      if (!kit::Runtime::exists()) return;
-      kit::dispatchToMain([weak, held] {
-        auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
-        if (!screen || screen->wait_) return;  // a name confirmed meanwhile tells its own outcome
-        switch (screen->settleKeptNickName(held)) {
-          case NickNameKept::Settled:
-            if (held && !held->empty()) screen->nickNameAnswered(true, *held, JQApiResponse{});
-            return;
-          case NickNameKept::NotTaken:
-            if (screen->setNickNameView_) screen->setNickNameView_->showErrorCode("", kJQNickNameNotTakenText);
-            return;
-          case NickNameKept::MayStillArrive:
-          case NickNameKept::NotRead:
-            return screen->watchKeptNickName();
-        }
-      });
+    if (auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock())) screen->lookUpKeptNickName();
+  });
+}
+
+void JQMainViewController::lookUpKeptNickName() {
+  if (!mvKeptNickName()->unknown()) return;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  const unsigned confirmed = nickNameConfirmed_;
+  JQSessionManager::sharedInstance().refreshUserProfile([weak, confirmed](const JQApiResponse& profile) {
+    std::optional<std::string> held = mvProfileNickName(profile);
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([weak, held, confirmed] {
+      auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+      // A name confirmed since this was asked tells its own outcome (and the earlier's),
+      // which an older answer must not overwrite.
+      if (!screen || screen->wait_ || screen->nickNameConfirmed_ != confirmed) return;
+      switch (screen->settleKeptNickName(held)) {
+        case NickNameKept::NoneKept:
+          return;
+        case NickNameKept::Landed:
+          // The prompt closes on what the profile holds, not on a tap: it says so.
+          return screen->nickNameAnswered(true, *held, JQApiResponse{}, true);
+        case NickNameKept::NotTaken:
+          if (screen->setNickNameView_) screen->setNickNameView_->showErrorCode("", kJQNickNameNotTakenText);
+          return;
+        case NickNameKept::MayStillArrive:
+          if (screen->setNickNameView_) screen->setNickNameView_->showErrorCode("", mvNickNameNotYetLine());
+          return screen->watchKeptNickName();
+        case NickNameKept::NotRead:
+          return screen->watchKeptNickName();
+      }
     });
   });
 }
 
 void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string& nickName) {
+  ++nickNameConfirmed_;
   showWait();
-  if (!mvKeptNickName()->unknown()) return sendNickName(nickName);
+  if (!mvKeptNickName()->unknown()) {
+    auto user = JQUser::currentUser();
+    return sendNickName(nickName, user ? user->nickName : std::string(), false);
+  }
   // An earlier name's outcome is not known: the profile says first whether it is set.
+  // Whatever it says of the earlier name, the name confirmed now is told its own outcome:
+  // it goes once the earlier is settled, as a first change does.
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   JQSessionManager::sharedInstance().refreshUserProfile([weak, nickName](const JQApiResponse& profile) {
     std::optional<std::string> held = mvProfileNickName(profile);
@@ -253,20 +288,25 @@ void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string
     kit::dispatchToMain([weak, nickName, held] {
       auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
       if (!screen) return;
-      const std::string earlier = mvKeptNickName()->note.name;
+      const JQNickNameSent earlier = mvKeptNickName()->note;
       JQApiResponse told;
-      switch (screen->settleKeptNickName(held)) {
-        case NickNameKept::Settled:
-          if (held && !held->empty()) return screen->nickNameAnswered(true, *held, told);
-          return screen->sendNickName(nickName);
+      const NickNameKept found = screen->settleKeptNickName(held);
+      // The profile holds the very name confirmed now (the earlier one was this name, or
+      // another prompt has settled it meanwhile): it is set, and nothing goes again.
+      if (found != NickNameKept::MayStillArrive && held && !held->empty() && *held == nickName)
+        return screen->nickNameAnswered(true, *held, told, true);
+      switch (found) {
+        case NickNameKept::Landed:
+        case NickNameKept::NoneKept:
         case NickNameKept::NotTaken:
-          return screen->sendNickName(nickName);
+          return screen->sendNickName(nickName, held.value_or(""), true);
         case NickNameKept::MayStillArrive:
           // The same name again does no harm, whichever of the two arrives; another one
           // could be replaced by the earlier arriving late, so it is not sent.
-          if (nickName == earlier) return screen->sendNickName(nickName);
+          if (nickName == earlier.name) return screen->sendNickName(nickName, earlier.before, true);
           told.message = jqOutcomeTextAt(kJQNickNameEarlierStillArrivingText,
                                          mvKeptNickName()->mayArriveUntil(kit::Runtime::current().now()));
+          screen->watchKeptNickName();
           return screen->nickNameAnswered(false, nickName, told);
         case NickNameKept::NotRead:
           told.message = JQApiResponse::writeClientError().message;
@@ -276,35 +316,38 @@ void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string
   });
 }
 
-void JQMainViewController::sendNickName(const std::string& nickName) {
+void JQMainViewController::sendNickName(const std::string& nickName, const std::string& before, bool tellSet) {
   auto kept = mvKeptNickName();
-  kept->note.name = nickName;
+  kept->note = {nickName, before};
   if (!kept->sending(kit::Runtime::current().now())) {
     JQApiResponse told;
     told.message = kJQOutcomeNotKeptText;
     return nickNameAnswered(false, nickName, told);
   }
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  auto answered = [weak, nickName](bool set, const JQApiResponse& answer, std::optional<std::string> held, bool lost) {
+  auto answered = [weak, nickName, tellSet](bool set, const JQApiResponse& answer, std::optional<std::string> held,
+                                            bool lost) {
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([weak, nickName, set, answer, held, lost] {
+    kit::dispatchToMain([weak, nickName, tellSet, set, answer, held, lost] {
       bool done = set;
+      bool tell = tellSet;
       JQApiResponse told = answer;
       auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
       if (!lost) {
         // Taken, refused, or it never went out: nothing is in doubt any more.
         mvKeptNickName()->setUnknown(false);
       } else if (screen) {
-        // The profile asked again after the lost answer: a name there is the name set;
-        // none yet while this one may still arrive is no proof it was not.
+        // The profile asked again after the lost answer: the name sent there is the name
+        // set (another than before: one set elsewhere, told as the name now); the name
+        // before, or none, while this one may still arrive is no proof it was not.
         const NickNameKept found = screen->settleKeptNickName(held);
-        done = found == NickNameKept::Settled && held && !held->empty();
-        if (found == NickNameKept::MayStillArrive)
-          told.message = jqOutcomeTextAt(kJQNickNameNotYetText,
-                                         mvKeptNickName()->mayArriveUntil(kit::Runtime::current().now()));
+        done = found == NickNameKept::Landed;
+        tell = tell || (done && *held != nickName);
+        if (found == NickNameKept::MayStillArrive) told.message = mvNickNameNotYetLine();
+        if (found == NickNameKept::NotTaken) told.message = kJQNickNameNotTakenText;
         if (found == NickNameKept::MayStillArrive || found == NickNameKept::NotRead) screen->watchKeptNickName();
       }
-      if (screen) screen->nickNameAnswered(done, done && held ? *held : nickName, told);
+      if (screen) screen->nickNameAnswered(done, done && held ? *held : nickName, told, tell);
     });
   };
   JQSessionManager::sharedInstance().setNickName(nickName, [answered](const JQApiResponse& response) {
@@ -319,9 +362,13 @@ void JQMainViewController::sendNickName(const std::string& nickName) {
   });
 }
 
-void JQMainViewController::nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer) {
+void JQMainViewController::nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer,
+                                            bool tellSet) {
   if (set) {
     if (setNickNameView_) setNickNameView_->removeFromSuperview();
+    // A prompt that closes after the person was told a name was not known says which
+    // name is set; a first change's own success closes it without a word.
+    if (tellSet) kit::Toast::show(jqNickNameSetText(nickName), std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
     if (auto user = JQUser::currentUser()) {
       JQUser renamed = *user;
       renamed.nickName = nickName;

@@ -45,6 +45,9 @@ inline constexpr char kJQNickNameNotYetText[] = "昵称设置结果未知，暂�
 inline constexpr char kJQNickNameEarlierStillArrivingText[] = "上次昵称设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
 // ... and once the earlier can no longer arrive and the profile holds no name.
 inline constexpr char kJQNickNameNotTakenText[] = "上次昵称设置未生效，请重新设置";
+// Told as the prompt closes when the person had been told a name was not known (or
+// the profile holds another name than the one sent): the name the member has now.
+inline std::string jqNickNameSetText(const std::string& nickName) { return "昵称已设置为“" + nickName + "”"; }
 inline constexpr char kJQSettlementCount[] = "jq.settlementCount";
 inline constexpr char kJQSettlementUnReadedCount[] = "jq.settlementUnReadedCount";
 inline constexpr char kJQSettlementHasUnReaded[] = "jq.settlementHasUnReaded";
@@ -143,17 +146,26 @@ private:
   std::shared_ptr<JQSetNickNameView> setNickNameView_;
   std::shared_ptr<JQWaitView> wait_;
   kit::ObserverId settlementObserver_ = 0;
-  // The prompt's answer, on the main queue: set, or refused with the answer's words.
-  void nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer);
-  // The name goes out, kept as not known first (nothing goes when it cannot be kept).
-  void sendNickName(const std::string& nickName);
+  // The prompt's answer, on the main queue: set, or refused with the answer's words;
+  // tellSet: a set name is also told in words (jqNickNameSetText).
+  void nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer, bool tellSet = false);
+  // The name goes out, kept as not known first with the name held before it (nothing goes
+  // when it cannot be kept); tellSet: its success is told in words.
+  void sendNickName(const std::string& nickName, const std::string& before, bool tellSet);
   // What the profile's name (nothing: the profile did not come) says of the name kept as
-  // not known, settling it when it can.
-  enum class NickNameKept { Settled, NotRead, MayStillArrive, NotTaken };
+  // not known, settling it when it can. NoneKept: no name is kept as not known; Landed:
+  // the profile holds the name sent, or another set meanwhile (the member's name now).
+  enum class NickNameKept { NoneKept, Landed, NotRead, MayStillArrive, NotTaken };
   NickNameKept settleKeptNickName(const std::optional<std::string>& held);
-  // Asks the profile again once the name kept can no longer arrive.
+  // Asks the profile about the name kept as not known and tells the prompt what became
+  // of it; while it may still arrive, asks again once it no longer can.
+  void lookUpKeptNickName();
+  // Runs lookUpKeptNickName once the name kept can no longer arrive.
   void watchKeptNickName();
   std::shared_ptr<kit::Timer> nickNameWatch_;
+  // Names confirmed on this screen: a look-up of the kept name started before the last
+  // one is not told.
+  unsigned nickNameConfirmed_ = 0;
 };
 
 }  // namespace stock

@@ -672,9 +672,13 @@ namespace {
 // by the trade it questions (the partner takes one per trade) from the moment it goes
 // out until an answer or the order's detail settles it, so that the next submission,
 // also after the application was opened again, looks the detail up first.
-struct JQObjectionSent {};
-void to_json(nlohmann::json& out, const JQObjectionSent&) { out = nlohmann::json::object(); }
-void from_json(const nlohmann::json&, JQObjectionSent&) {}
+struct JQObjectionSent {
+  std::string content;  // the reason submitted ("" in a row kept without it)
+};
+void to_json(nlohmann::json& out, const JQObjectionSent& sent) { out = {{"content", sent.content}}; }
+void from_json(const nlohmann::json& in, JQObjectionSent& sent) {
+  sent.content = jqvalue::text(jqvalue::field(in, "content")).value_or("");
+}
 
 std::shared_ptr<JQKeptOutcome<JQObjectionSent>> odKeptObjection(int64_t mainOrderId, bool buySide) {
   return JQKeptOutcome<JQObjectionSent>::named("stock.objection." + std::to_string(mainOrderId) + (buySide ? ".B" : ".S"));
@@ -703,18 +707,37 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
   }
   const bool buySide = vo.objectionStyle == "B";
   const int64_t mainOrderId = jqvalue::longValue(nlohmann::json(vo.mainOrderId));
-  if (!odKeptObjection(mainOrderId, buySide)->unknown()) return send(*request, mainOrderId, buySide);
+  auto kept = odKeptObjection(mainOrderId, buySide);
+  if (!kept->unknown()) return send(*request, mainOrderId, buySide, content);
   // An earlier submission's outcome is not known: the detail says first whether it arrived.
-  lookUpObjection(mainOrderId, buySide, [request = *request, mainOrderId, buySide](JQObjectionInteractor& self,
-                                                                                    std::optional<bool> shown) {
+  const std::string earlier = kept->note.content;
+  lookUpObjection(mainOrderId, buySide, [request = *request, mainOrderId, buySide, content, earlier](
+                                            JQObjectionInteractor& self, std::optional<bool> shown) {
     auto out = self.output();
     if (!out) return;
     if (!shown) return out->objectionSubmitFailed(JQApiResponse::writeClientError().message);
-    if (*shown) return out->objectionSubmitted();
+    // It arrived: with the same reason, this submission is that one. Another reason is
+    // not answered with the earlier's outcome: it goes as a first submission does, and
+    // the partner's answer (one objection per trade) is told in its own words.
+    if (*shown && (earlier.empty() || earlier == content)) return out->objectionSubmitted();
     // Not shown: sent again, harmless, since the partner takes one objection per trade (a
     // second is refused as already made, and is then the earlier one).
-    self.send(request, mainOrderId, buySide);
+    self.send(request, mainOrderId, buySide, content);
   });
+}
+
+void JQObjectionInteractor::tellKeptObjection(const JQOrderDetailVO& vo) {
+  const bool buySide = vo.objectionStyle == "B";
+  const int64_t mainOrderId = jqvalue::longValue(nlohmann::json(vo.mainOrderId));
+  auto kept = odKeptObjection(mainOrderId, buySide);
+  if (!kept->unknown()) return;
+  // Opened again (also after the application was): the earlier submission may still
+  // arrive, which the person is told as the form opens, not only on the form that sent it.
+  const kit::TimePoint now = kit::Runtime::current().now();
+  if (kept->mayStillArrive(now)) {
+    if (auto out = output()) out->objectionSubmitFailed(jqOutcomeTextAt(kJQObjectionNotYetText, kept->mayArriveUntil(now)));
+  }
+  watchObjection(mainOrderId, buySide);
 }
 
 void JQObjectionInteractor::lookUpObjection(int64_t mainOrderId, bool buySide,
@@ -735,10 +758,12 @@ void JQObjectionInteractor::lookUpObjection(int64_t mainOrderId, bool buySide,
       }));
 }
 
-void JQObjectionInteractor::send(const nlohmann::json& request, int64_t mainOrderId, bool buySide) {
+void JQObjectionInteractor::send(const nlohmann::json& request, int64_t mainOrderId, bool buySide,
+                                 const std::string& content) {
   auto kept = odKeptObjection(mainOrderId, buySide);
   // Sent while an earlier one is not known: a refusal as already made is that one.
   const bool resending = kept->unknown();
+  kept->note.content = content;
   if (!kept->sending(kit::Runtime::current().now())) {
     if (auto out = output()) out->objectionSubmitFailed(kJQOutcomeNotKeptText);
     return;
@@ -806,6 +831,10 @@ void JQObjectionPresenter::submitUserObjectionWithContent(const std::string& con
   submitting_ = true;
   if (auto view = viewInterface()) view->updateUIWhenObjectionSubmitting(true);
   input->submitObjectionContent(content, *stockOrder_);
+}
+
+void JQObjectionPresenter::tellKeptObjection() {
+  if (auto input = interactor(); input && stockOrder_) input->tellKeptObjection(*stockOrder_);
 }
 
 void JQObjectionPresenter::acquisitionObjectionDetailSuccess(JQObjectionModels models) {
@@ -910,6 +939,7 @@ void JQObjectionController::viewDidLoad() {
       objectionView_->submitObjectionBlock = [weak](const std::string& content) {
         if (auto handler = weak.lock()) handler->submitUserObjectionWithContent(content);
       };
+      presenter->tellKeptObjection();
     }
   }
   point_->setText(vo.objectionStyle == "B" ? "买入均价" : "卖出均价");

@@ -294,6 +294,9 @@ public:
   virtual ~JQObjectionInteractorInput() = default;
   virtual void acquisitionObjectionDetailWithId(int64_t objectionId) = 0;
   virtual void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) = 0;
+  // The form opens: a submission of the trade kept as not known is told (with until when
+  // it may still arrive) and followed until it can no longer arrive.
+  virtual void tellKeptObjection(const JQOrderDetailVO& vo) = 0;
 };
 
 class JQObjectionInteractor final : public JQInteractor<JQObjectionInteractorOutput, JQObjectionManager>,
@@ -308,11 +311,13 @@ public:
   // arrive. The next submission of the trade while one is not known, also after the
   // application was opened again, looks the detail up first: submitting again is safe,
   // and a refusal as already made ("OBJECTION_EXISTS") is then the earlier one, told
-  // as submitted.
+  // as submitted. One found arrived answers only a submission of the same reason;
+  // another reason goes as a first one does.
   void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) override;
+  void tellKeptObjection(const JQOrderDetailVO& vo) override;
 
 private:
-  void send(const nlohmann::json& request, int64_t mainOrderId, bool buySide);
+  void send(const nlohmann::json& request, int64_t mainOrderId, bool buySide, const std::string& content);
   // Asks the order's detail whether the trade's objection is there (nothing: no answer),
   // settling the kept one when it can; next runs on the main queue while this lives.
   void lookUpObjection(int64_t mainOrderId, bool buySide,
@@ -345,6 +350,8 @@ public:
   void setObjectionWireframe(std::shared_ptr<JQObjectionWireframe> wireframe) { wireframe_ = std::move(wireframe); }
   void findObjectionDetailWithObjectionId(int64_t objectionId);
   void submitUserObjectionWithContent(const std::string& content);
+  // The form opens for a trade without an objection shown.
+  void tellKeptObjection();
 
   void acquisitionObjectionDetailSuccess(JQObjectionModels models) override;
   void objectionSubmitted() override;

@@ -49,7 +49,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
     std::function<std::string(Run&)> told;  // what the person is told (a question left is closed)
     std::function<std::string(Run&)> again; // asked again: what the screen shows
     std::array<std::string, 3> tells;
-    std::array<const char*, 3> shows;
+    std::array<std::string, 3> shows;
     std::array<int, 3> carriedOut;          // how often the partner carried it out in the end
     // Held, then the application closed and opened again (the rows of writes kept in the
     // module's database): what the opened application tells before and as the same
@@ -57,7 +57,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
     // `again` shows restartShows, and the partner carried it out restartCarriedOut times.
     std::function<std::string(Run&, const std::function<void()>& release)> afterRestart = {};
     std::string restartTells = {};
-    const char* restartShows = nullptr;
+    std::string restartShows = {};
     int restartCarriedOut = 0;
   };
 
@@ -168,31 +168,48 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          return tab->setNickNameView() ? tab->setNickNameView()->errorMessage()->text() : "昵称已设置，提示关闭";
        },
        [&](Run& r) -> std::string {
-         // A tab opened again asks for the name while the profile here has none.
+         // A tab opened again asks for the name while the profile here has none; while a
+         // name is kept as not known, the prompt asks the profile what became of it.
+         const int profilesBefore = countLogged("GET /user/profile", "");
          auto tab = std::make_shared<JQTradeViewController>();
          JQTradeWireframe().configureDependenciesForViewController(tab);
          r.m->stack->push(tab, false);
          runtimeOf(r).advance(1s);
-         if (!tab->setNickNameView()) return "不再提示设置昵称";
+         // Until the prompt closes (what it says then is read at once), or a second after
+         // the profile was answered.
+         std::string closedWith;
+         std::optional<kit::TimePoint> answered;
+         waitFor(runtimeOf(r), [&] {
+           if (!tab->setNickNameView()) return closedWith = toastText(), true;
+           if (!answered && countLogged("GET /user/profile", " 200") > profilesBefore) answered = runtimeOf(r).now();
+           return answered && runtimeOf(r).now() - *answered >= 1s;
+         });
+         if (!tab->setNickNameView()) return closedWith.empty() ? "不再提示设置昵称" : "提示关闭：" + closedWith;
          setNickname(r, *tab);
          return tab->setNickNameView() ? "再次设置昵称：" + tab->setNickNameView()->errorMessage()->text()
                                        : "再次设置昵称后提示关闭";
        },
        {"昵称已设置，提示关闭", clockless(kJQNickNameNotYetText), clockless(kJQNickNameNotYetText)},
-       {"不再提示设置昵称", "再次设置昵称后提示关闭", "再次设置昵称后提示关闭"},
+       // Landed late: the prompt opened again finds it in the profile and closes, saying so.
+       {"不再提示设置昵称", "提示关闭：" + jqNickNameSetText("股海行舟"), "再次设置昵称后提示关闭"},
        {1, 1, 1},
-       // Another name while the earlier may still arrive: not sent, told until when.
+       // The prompt opened after the restart says the name may still arrive, until when;
+       // another name meanwhile is not sent, told until when.
        [&](Run& r, const std::function<void()>& release) -> std::string {
          auto tab = nicknamePrompt(r);
          if (!tab) return "未提示设置昵称";
+         const std::string opened = tab->setNickNameView()->errorMessage()->isHidden()
+                                        ? std::string("未提示")
+                                        : tab->setNickNameView()->errorMessage()->text();
          tab->setNickNameView()->nickName()->setText("另一个昵称");
          tab->setNickNameView()->okAction();
          waitFor(runtimeOf(r), [&] { return !tab->wait(); });
          const std::string said = tab->setNickNameView() ? tab->setNickNameView()->errorMessage()->text() : "提示关闭";
          release();
-         return said;
+         return opened + "；" + said;
        },
-       clockless(kJQNickNameEarlierStillArrivingText), "再次设置昵称后提示关闭", 1},
+       clockless(kJQNickNameNotYetText) + "；" + clockless(kJQNickNameEarlierStillArrivingText),
+       "提示关闭：" + jqNickNameSetText("股海行舟"), 1},
 
       {"favourite", "/stock/favourite",
        [&](Run& r) {
@@ -499,13 +516,18 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
        {"异议提交成功", clockless(kJQObjectionNotYetText), clockless(kJQObjectionNotYetText)},
        {"异议已提交，显示异议", "异议已提交，显示异议", "再次提交：异议提交成功"},
        {1, 1, 1},
-       // The form opened again before the held one lands; submitted after it has: the
-       // kept one is looked up first and told submitted, and no second goes.
+       // The form opened again before the held one lands tells it may still arrive;
+       // submitted after it has: the kept one is looked up first and told submitted, and
+       // no second goes.
        [&](Run& r, const std::function<void()>& release) -> std::string {
          if (!reopenDetail(r)) return "详情未打开";
          auto objection = objectionScreen(r);
          if (!objection || !objection->objectionView()) return "异议页未打开";
          if (objection->objectionView()->isFinished()) return "异议已显示";
+         // The form says at once that the earlier submission may still arrive, until when.
+         waitFor(runtimeOf(r), [&] { return !toastText().empty(); });
+         const std::string opened = toastText();
+         if (kit::Toast::shown()) kit::Toast::shown()->hide();
          release();
          runtimeOf(r).advance(1s);
          objection->objectionView()->contentView()->setText("成交价与当时行情不符");
@@ -514,9 +536,9 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          const std::string said = alertTitle() == "提示" ? kit::Alert::shown()->message() : toastText();
          if (kit::Alert::shown()) kit::Alert::shown()->press("确定");
          // Requests the partner received (taken or refused), the held one among them.
-         return said + "，提交" + std::to_string(countLogged("POST /objection 200", "")) + "次";
+         return opened + "；" + said + "，提交" + std::to_string(countLogged("POST /objection 200", "")) + "次";
        },
-       "异议提交成功，提交1次", "异议已提交，显示异议", 1},
+       clockless(kJQObjectionNotYetText) + "；异议提交成功，提交1次", "异议已提交，显示异议", 1},
 
       {"feedback", "/feedback",
        [&](Run& r) {
@@ -716,6 +738,79 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
       }
     }
   }
+}
+
+// A name held up on its way, the application closed and opened again: the prompt says
+// the name may still arrive, until when. Once it has landed, another name confirmed is
+// sent once, as a first change is, and the prompt closes saying which name is set.
+TEST_F(PartnerLostWritesEndToEnd, ANameConfirmedAfterAnEarlierLandedIsSentOnceAndTold) {
+  std::mutex logMutex;
+  std::vector<std::string> log;
+  auto setNames = [&] {
+    std::lock_guard lock(logMutex);
+    return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+      return line.starts_with("PUT /member/nickName/modification 200 success");
+    });
+  };
+  auto clockless = [](const std::string& line) {
+    return std::regex_replace(line, std::regex("[0-9]{2}:[0-9]{2}"), "HH:mm");
+  };
+  std::string notYet = kJQNickNameNotYetText;
+  notYet.replace(notYet.find("%s"), 2, "HH:mm");
+  sim::PartnerSimulator partner(options);
+  partner.onLog = [&](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    log.push_back(line);
+  };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  const int32_t member = 9801;
+  auto m = signIn(partner, member);
+  ASSERT_TRUE(m);
+  auto prompted = [&]() -> std::shared_ptr<JQTradeViewController> {
+    auto tab = std::make_shared<JQTradeViewController>();
+    JQTradeWireframe().configureDependenciesForViewController(tab);
+    m->stack->push(tab, false);
+    return waitFor(*m->runtime, [&] { return tab->setNickNameView() != nullptr; }) ? tab : nullptr;
+  };
+  auto confirm = [&](JQTradeViewController& tab, const std::string& name) {
+    tab.setNickNameView()->nickName()->setText(name);
+    tab.setNickNameView()->okAction();
+    waitFor(*m->runtime, [&] { return !tab.wait(); });
+  };
+
+  auto tab = prompted();
+  ASSERT_TRUE(tab);
+  partner.holdNextRequestOf("/member/nickName/modification");
+  confirm(*tab, "股海行舟");
+  ASSERT_TRUE(tab->setNickNameView());
+  EXPECT_EQ(clockless(tab->setNickNameView()->errorMessage()->text()), notYet);
+
+  // Closed and opened again; the held name stays on its way.
+  tab.reset();
+  m.reset();
+  m = signIn(partner, member);
+  ASSERT_TRUE(m);
+  tab = prompted();
+  ASSERT_TRUE(tab);
+  EXPECT_FALSE(tab->setNickNameView()->errorMessage()->isHidden());
+  EXPECT_EQ(clockless(tab->setNickNameView()->errorMessage()->text()), notYet) << "told at once as the prompt opens";
+  EXPECT_EQ(tab->setNickNameView()->nickName()->text(), "股海行舟") << "the name on its way";
+
+  EXPECT_EQ(partner.releaseHeld(), 1u);
+  m->runtime->advance(1s);
+  EXPECT_EQ(setNames(), 1);
+  confirm(*tab, "另一个昵称");
+  EXPECT_FALSE(tab->setNickNameView()) << "the new name is set: the prompt closes";
+  EXPECT_EQ(kit::Toast::shown() ? kit::Toast::shown()->text() : std::string(), jqNickNameSetText("另一个昵称"));
+  EXPECT_EQ(setNames(), 2) << "the new name sent once";
+  ASSERT_TRUE(JQUser::currentUser());
+  EXPECT_EQ(JQUser::currentUser()->nickName, "另一个昵称");
+  std::optional<JQApiResponse> profile;
+  JQSessionManager::sharedInstance().refreshUserProfile([&](const JQApiResponse& reply) { profile = reply; });
+  ASSERT_TRUE(waitFor(*m->runtime, [&] { return profile.has_value(); }));
+  const auto held = JQSession::profileOf(profile->response);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->value("nickName", ""), "另一个昵称");
 }
 
 }  // namespace

@@ -1008,6 +1008,63 @@ TEST_F(TradeScreensTest, AnObjectionRefusedAsMadeAfterALostOneIsTheLostOneTaken)
   }
 }
 
+// A submission whose answer is lost and which the detail does not show yet: the form
+// opened again says at once that it may still arrive, until when. Once the detail shows
+// it, the same reason is that objection, told submitted with nothing sent; another
+// reason is not answered with the earlier one's outcome: it goes, and the partner's
+// refusal is told in its own words.
+TEST_F(TradeScreensTest, AnObjectionFoundArrivedAnswersOnlyTheSameReason) {
+  for (const bool sameReason : {true, false}) {
+    SCOPED_TRACE(sameReason ? "the same reason" : "another reason");
+    const size_t postsBefore = transport->count("POST", "/objection");
+    auto openForm = [&] {
+      auto vo = std::make_shared<JQOrderDetailVO>(
+          JQOrderDetailModels::parseOrderDetailWithDictionary(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+      vo->objectionStyle = "B";
+      auto wireframe = std::make_shared<JQObjectionWireframe>();
+      wireframe->presentOjectionViewFormViewController(*stack->screens().front(), vo);
+      runtime.advance(std::chrono::milliseconds(100));
+      return std::dynamic_pointer_cast<JQObjectionController>(stack->topScreen());
+    };
+    auto screen = openForm();
+    ASSERT_TRUE(screen && screen->objectionView());
+    screen->objectionView()->contentView()->setText("成交价不对");
+    transport->answer("POST", "/objection", ScriptedTransport::reply(502, "bad gateway", "text/plain"));
+    transport->answer("GET", "/stockOrder/1/detail",
+                      ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+    const kit::TimePoint sentAt = runtime.now();
+    ASSERT_TRUE(ui.window()->tap(*screen->objectionView()->submitBtn()));
+    runtime.advance(std::chrono::milliseconds(100));
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(3));
+
+    screen = openForm();
+    ASSERT_TRUE(screen && screen->objectionView());
+    ASSERT_TRUE(kit::Toast::shown()) << "told as the form opens";
+    EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQObjectionNotYetText, jqMayStillArriveUntil(sentAt)));
+
+    json arrived = heldOrderDetail(2000, true, "2026-03-02 08:00:00");
+    arrived["buyOrder"]["objectionId"] = 7;
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(arrived));
+    transport->answer("POST", "/objection", ScriptedTransport::failure("OBJECTION_EXISTS", "该笔交易已提交过异议"));
+    screen->objectionView()->contentView()->setText(sameReason ? "成交价不对" : "卖出价也不对");
+    ASSERT_TRUE(ui.window()->tap(*screen->objectionView()->submitBtn()));
+    runtime.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(transport->count("POST", "/objection") - postsBefore, sameReason ? 1u : 2u);
+    if (sameReason) {
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
+      kit::Alert::shown()->press("确定");
+    } else {
+      EXPECT_FALSE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), "该笔交易已提交过异议");
+    }
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(3));
+  }
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
