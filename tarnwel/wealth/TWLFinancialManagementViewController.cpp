@@ -129,9 +129,9 @@ void TWLFinancialManagementViewController::viewDidLoad() {
                                   kit::TextAlignment::Center);
   lostText_->setNumberOfLines(2);
   lostView_->addSubview(lostText_);
-  auto pullAgainText = MyUtil::createLabel({0, 44, screen.width, 22}, kTWLWealthPullAgainText, 13,
+  lostPullText_ = MyUtil::createLabel({0, 44, screen.width, 22}, kTWLWealthPullAgainText, 13,
                                       kit::Color::white(0.6), kit::TextAlignment::Center);
-  lostView_->addSubview(pullAgainText);
+  lostView_->addSubview(lostPullText_);
   lostPull_ = kit::RefreshHeader::make([weak] {
     if (auto self = weak.lock()) self->pulledAgain();
   });
@@ -264,6 +264,12 @@ void TWLFinancialManagementViewController::showApplicationState() {
   if (refreshView_) refreshView_->setHidden(text.has_value());
   if (text) {
     lostText_->setText(*text);
+    // One line of words, or two with the time: the pull's words right under them.
+    const double wordsHeight = text->find('\n') == std::string::npos ? 22 : 44;
+    const kit::Rect words = lostText_->frame();
+    lostText_->setFrame({words.x(), words.y(), words.width(), wordsHeight});
+    const kit::Rect pull = lostPullText_->frame();
+    lostPullText_->setFrame({pull.x(), wordsHeight, pull.width(), pull.height()});
     if (!lostView_->superview()) table_->addSubview(lostView_);
     if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
     return;

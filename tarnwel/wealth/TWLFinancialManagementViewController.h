@@ -176,6 +176,7 @@ private:
   std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
   std::shared_ptr<kit::View> lostView_;
   std::shared_ptr<kit::Label> lostText_;
+  std::shared_ptr<kit::Label> lostPullText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
   std::shared_ptr<kit::Label> bill_;
