@@ -8,6 +8,7 @@
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/ToolContext.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnwel {
@@ -38,6 +39,12 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
 }
 
 void TWLListChangeInDoubt::lost(Texts texts) {
+  // A change of its own: what earlier ones were told is no longer the question.
+  toldWrites_.clear();
+  lookAgain(texts);
+}
+
+void TWLListChangeInDoubt::lookAgain(Texts texts) {
   told_ = texts;
   askList();
 }
@@ -70,9 +77,26 @@ std::optional<std::string> TWLListChangeInDoubt::rowNote(const std::string& item
 
 void TWLListChangeInDoubt::listLoaded(const std::function<bool(const TWLKeptWrite&)>& shows) {
   arriving_.clear();
+  notKnown_.clear();
+  final_.reset();
   if (writes_) {
-    std::vector<TWLKeptWrite> notKnown = writes_->listLoaded(shows);
-    if (!notKnown.empty()) arriving_ = TWLKeptWrites::untilText(kTWLListChangeArrivingText, notKnown.back());
+    notKnown_ = writes_->listLoaded(shows);
+    if (!notKnown_.empty()) arriving_ = TWLKeptWrites::untilText(kTWLListChangeArrivingText, notKnown_.back());
+  }
+  // The changes told not known: settled once none is still kept as not known; then the
+  // rows say what became of each (they are the service's word once it can no longer
+  // arrive).
+  if (!toldWrites_.empty()) {
+    bool open = false, allDone = true;
+    for (const TWLKeptWrite& told : toldWrites_) {
+      if (std::any_of(notKnown_.begin(), notKnown_.end(),
+                      [&](const TWLKeptWrite& kept) { return kept.item == told.item; })) {
+        open = true;
+      } else if (!shows(told)) {
+        allDone = false;
+      }
+    }
+    if (!open) final_ = allDone;
   }
   listAnswered(true);
 }
@@ -87,24 +111,40 @@ bool TWLListChangeInDoubt::before(const std::string& item, std::function<void()>
   return writes_->before(std::move(go), item, twlTellWriteHeld);
 }
 
+bool TWLListChangeInDoubt::tellSettled() {
+  const Words words = *final_ ? toldTexts_.done : toldTexts_.notDone;
+  if (!words.message) return false;
+  settledTold_ = true;
+  auto alert = kit::Alert::make(words.title ? words.title : "", words.message);
+  alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
+  alert->show();
+  return true;
+}
+
 void TWLListChangeInDoubt::listAnswered(bool loaded) {
   if (!loaded && writes_) writes_->listFailed();
-  if (!awaiting_) return;
-  awaiting_ = false;
-  // Once the list has loaded the person reads the answer there: "重新查询" only asks it
-  // again. While it has not, the next answer is told too.
-  const Texts told = std::exchange(told_, texts_);
-  std::function<void()> lookAgain;
-  if (loaded) {
-    lookAgain = whileAlive([this] {
-      if (reload) reload();
-    });
-  } else {
-    lookAgain = whileAlive([this, told] { lost(told); });
+  const bool settledTold = loaded && final_.has_value() && !toldWrites_.empty();
+  if (!awaiting_) {
+    // The list asked again by itself (once a change can no longer arrive): what became
+    // of the changes the person was told are not known is told now.
+    if (settledTold && !settledTold_) tellSettled();
+    return;
   }
+  awaiting_ = false;
+  const Texts told = std::exchange(told_, texts_);
+  if (settledTold && tellSettled()) return;
+  // "重新查询" asks the list again, and its answer is told as this one: a list that does
+  // not show a change proves nothing while it may still arrive, and the person hears so
+  // again, with until when.
+  std::function<void()> again = whileAlive([this, told] { lookAgain(told); });
   std::string message = loaded ? told.listed : told.notListed;
-  if (loaded && !arriving_.empty()) message = (told.inDoubt ? std::string(told.inDoubt) : message) + arriving_;
-  twlShowOutcomeUnknown(told.title, message, std::move(lookAgain));
+  if (loaded && !arriving_.empty()) {
+    message = (told.inDoubt ? std::string(told.inDoubt) : message) + arriving_;
+    toldWrites_ = notKnown_;
+    toldTexts_ = told;
+    settledTold_ = false;
+  }
+  twlShowOutcomeUnknown(told.title, message, std::move(again));
 }
 
 namespace {

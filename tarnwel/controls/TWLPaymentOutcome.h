@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tarnwel {
 
@@ -105,36 +106,84 @@ inline constexpr const char* kTWLCardBindingUnknownMessage = "暂时无法确认
 inline constexpr const char* kTWLCardBindingInDoubtMessage = "暂时无法确认该卡是否已绑定。";
 inline constexpr const char* kTWLCardBindingListFailedMessage =
     "暂时无法确认该卡是否已绑定，卡片列表也未能加载，请稍后重新查询。";
+// A binding told not known, once the list shows what became of it: bound, or not (it is
+// not listed and can no longer arrive).
+inline constexpr const char* kTWLCardBindingDoneTitle = "绑定成功";
+inline constexpr const char* kTWLCardBindingDoneMessage = "本次绑定已完成，卡片列表已更新。";
+inline constexpr const char* kTWLCardBindingNotDoneTitle = "绑定未完成";
+inline constexpr const char* kTWLCardBindingNotDoneMessage =
+    "卡片列表中未查到本次绑定，它已不会再被受理，该卡未绑定，可重新绑定。";
 inline constexpr const char* kTWLAddressDeletionUnknownMessage =
     "暂时无法确认该地址是否已删除，已重新查询地址列表，请以列表为准。";
 inline constexpr const char* kTWLAddressDeletionInDoubtMessage = "暂时无法确认该地址是否已删除。";
 inline constexpr const char* kTWLAddressDeletionListFailedMessage =
     "暂时无法确认该地址是否已删除，地址列表也未能加载，请稍后重新查询。";
 
+// A deletion told not known, once the list shows what became of it: gone, or still
+// listed once it can no longer arrive.
+inline constexpr const char* kTWLDeletionDoneTitle = "删除成功";
+inline constexpr const char* kTWLCardDeletionDoneMessage = "该卡已删除，卡片列表已更新。";
+inline constexpr const char* kTWLGoodsDeletionDoneMessage = "该商品已删除，商品列表已更新。";
+inline constexpr const char* kTWLAddressDeletionDoneMessage = "该地址已删除，地址列表已更新。";
+inline constexpr const char* kTWLDeletionNotDoneTitle = "删除未完成";
+inline constexpr const char* kTWLCardDeletionNotDoneMessage = "该卡仍在卡片列表中，本次删除已不会再被受理，可重新删除。";
+inline constexpr const char* kTWLGoodsDeletionNotDoneMessage = "该商品仍在商品列表中，本次删除已不会再被受理，可重新删除。";
+inline constexpr const char* kTWLAddressDeletionNotDoneMessage = "该地址仍在地址列表中，本次删除已不会再被受理，可重新删除。";
+
 // A change of a list not shown done while it may still arrive, and the row's note.
 inline constexpr const char* kTWLListChangeArrivingText = "列表暂未显示不代表未完成：它仍可能在%s前完成，届时将重新查询列表。";
 inline constexpr const char* kTWLListChangeRowNote = "结果未知，%s前仍可能完成";
+// An alert's title and message.
+struct TWLAlertWords {
+  const char* title = nullptr;
+  const char* message = nullptr;
+};
+// The alert's title, and what it says once the list loaded and once it did not.
+struct TWLListChangeTexts {
+  const char* title;
+  const char* listed;
+  const char* notListed;
+  // Said in place of `listed` when the list loaded but a change is still not known
+  // (the list proves nothing yet: "go by the list" would be wrong words then).
+  const char* inDoubt;
+  // What is said of the changes told not known once a later answer of the list shows
+  // them all carried out (done), or one not carried out and no longer arriving
+  // (notDone). Without words, a look again asked for says `listed`, and an answer
+  // nobody asked for says nothing.
+  TWLAlertWords done{};
+  TWLAlertWords notDone{};
+};
+
 class TWLListChangeInDoubt final : public kit::Anchored {
 public:
-  // The alert's title, and what it says once the list loaded and once it did not.
-  struct Texts {
-    const char* title;
-    const char* listed;
-    const char* notListed;
-    // Said in place of `listed` when the list loaded but a change is still not known
-    // (the list proves nothing yet: "go by the list" would be wrong words then).
-    const char* inDoubt;
-  };
-  static constexpr Texts kCards{kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage,
-                                kTWLCardDeletionListFailedMessage, kTWLCardDeletionInDoubtMessage};
-  static constexpr Texts kGoods{kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage,
-                                kTWLGoodsDeletionListFailedMessage, kTWLGoodsDeletionInDoubtMessage};
-  static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle, kTWLCardBindingUnknownMessage,
-                                      kTWLCardBindingListFailedMessage, kTWLCardBindingInDoubtMessage};
-  static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle, kTWLAddressDeletionUnknownMessage,
-                                    kTWLAddressDeletionListFailedMessage, kTWLAddressDeletionInDoubtMessage};
+  using Words = TWLAlertWords;
+  using Texts = TWLListChangeTexts;
+  static constexpr Texts kCards{kTWLCardDeletionUnknownTitle,
+                                kTWLCardDeletionUnknownMessage,
+                                kTWLCardDeletionListFailedMessage,
+                                kTWLCardDeletionInDoubtMessage,
+                                {kTWLDeletionDoneTitle, kTWLCardDeletionDoneMessage},
+                                {kTWLDeletionNotDoneTitle, kTWLCardDeletionNotDoneMessage}};
+  static constexpr Texts kGoods{kTWLCardDeletionUnknownTitle,
+                                kTWLGoodsDeletionUnknownMessage,
+                                kTWLGoodsDeletionListFailedMessage,
+                                kTWLGoodsDeletionInDoubtMessage,
+                                {kTWLDeletionDoneTitle, kTWLGoodsDeletionDoneMessage},
+                                {kTWLDeletionNotDoneTitle, kTWLGoodsDeletionNotDoneMessage}};
+  static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle,
+                                      kTWLCardBindingUnknownMessage,
+                                      kTWLCardBindingListFailedMessage,
+                                      kTWLCardBindingInDoubtMessage,
+                                      {kTWLCardBindingDoneTitle, kTWLCardBindingDoneMessage},
+                                      {kTWLCardBindingNotDoneTitle, kTWLCardBindingNotDoneMessage}};
+  static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle,
+                                    kTWLAddressDeletionUnknownMessage,
+                                    kTWLAddressDeletionListFailedMessage,
+                                    kTWLAddressDeletionInDoubtMessage,
+                                    {kTWLDeletionDoneTitle, kTWLAddressDeletionDoneMessage},
+                                    {kTWLDeletionNotDoneTitle, kTWLAddressDeletionNotDoneMessage}};
 
-  explicit TWLListChangeInDoubt(Texts texts) : texts_(texts), told_(texts) {}
+  explicit TWLListChangeInDoubt(Texts texts) : texts_(texts), told_(texts), toldTexts_(texts) {}
 
   // Asks the list afresh (false when the request did not go out); set before lost().
   std::function<bool()> reload;
@@ -171,17 +220,27 @@ public:
   // deletes too): one keeper of the list's changes, the alert in the words given.
   void lost(Texts texts);
   void awaitList(Texts texts) {
+    toldWrites_.clear();
     told_ = texts;
     awaiting_ = true;
   }
   // The list answered: loaded (its rows are the service's) or not (a refusal, no reply,
   // not sent). Tells the person when a change is in doubt; nothing otherwise.
+  // "重新查询" asks the list again and its answer is told the same way: still not known
+  // (until when), not loaded, or, once every change told not known is settled, what
+  // became of them. An answer nobody asked for (the list asked again when they could no
+  // longer arrive) tells that too, where the texts have words for it.
   void listAnswered(bool loaded);
   // A lost change waits for the list's answer.
   bool awaitingList() const { return awaiting_; }
 
 private:
   void askList();
+  // "重新查询": the list asked again, its answer told in the texts given.
+  void lookAgain(Texts texts);
+  // Tells what became of the changes told not known (final_), in their texts' words;
+  // false when those texts have none for it.
+  bool tellSettled();
 
   Texts texts_;
   // The words of the alert that waits on the list's answer.
@@ -190,6 +249,16 @@ private:
   std::unique_ptr<TWLListWrites> writes_;
   // A kept change not shown by the list's last answer: its words, told with the alert.
   std::string arriving_;
+  // The changes the person was told are not known, with the texts they were told in:
+  // each later answer of the list is read for them.
+  std::vector<TWLKeptWrite> toldWrites_;
+  Texts toldTexts_;
+  // What became of them was told (an answer nobody asked for tells it once).
+  bool settledTold_ = false;
+  std::vector<TWLKeptWrite> notKnown_;
+  // What the list's last answer showed of them, once none is still not known: all
+  // carried out (true) or one not (false).
+  std::optional<bool> final_;
 };
 
 // The deletion screens' name for it.

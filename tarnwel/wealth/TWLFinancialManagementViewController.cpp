@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
@@ -35,6 +36,7 @@
 #include "tarnwel/wealth/TWLWealthReplies.h"
 #include "tarnwel/service/TWLReplyLog.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -119,14 +121,17 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   root->addSubview(table_);
   if (bottomMenuView()) root->bringSubviewToFront(*bottomMenuView());
 
-  lostView_ = kit::View::make({0, 30, screen.width, 44});
+  // Two lines of words (the second: until when the application may still be carried
+  // out), and the pull under them.
+  lostView_ = kit::View::make({0, 30, screen.width, 66});
   lostView_->setBackgroundColor(kit::Color::clear());
-  lostText_ = MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
+  lostText_ = MyUtil::createLabel({0, 0, screen.width, 44}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
                                   kit::TextAlignment::Center);
+  lostText_->setNumberOfLines(2);
   lostView_->addSubview(lostText_);
-  auto pullAgainText = MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
+  lostPullText_ = MyUtil::createLabel({0, 44, screen.width, 22}, kTWLWealthPullAgainText, 13,
                                       kit::Color::white(0.6), kit::TextAlignment::Center);
-  lostView_->addSubview(pullAgainText);
+  lostView_->addSubview(lostPullText_);
   lostPull_ = kit::RefreshHeader::make([weak] {
     if (auto self = weak.lock()) self->pulledAgain();
   });
@@ -216,25 +221,55 @@ void TWLFinancialManagementViewController::pulledAgain() {
   if (!pager_.isRequesting() && lostPull_) lostPull_->endRefreshing();
 }
 
-const char* TWLFinancialManagementViewController::emptyListText() const {
-  if (!cellData_.empty()) return nullptr;
+std::optional<std::string> TWLFinancialManagementViewController::emptyListText() const {
+  if (!cellData_.empty()) return std::nullopt;
   switch (application_) {
     case Application::Unknown:
-    case Application::LookingUp: return kTWLWealthApplicationLostText;
+    case Application::LookingUp:
+      // Until when it may still be carried out, from the time it was sent (kept across a
+      // restart); after that the list's next answer decides.
+      if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
+          kept && TWLKeptWrites::mayStillArrive(*kept))
+        return TWLKeptWrites::untilText(kTWLWealthApplicationArrivingLine, *kept);
+      return kTWLWealthApplicationLostText;
     case Application::NotSent: return kTWLRequestNotSentOffline;
     case Application::Refused:
     case Application::None:
     case Application::Applying: break;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+void TWLFinancialManagementViewController::watchApplication() {
+  if (applicationTimer_) applicationTimer_->invalidate();
+  applicationTimer_.reset();
+  if (application_ != Application::Unknown && application_ != Application::LookingUp) return;
+  std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
+  if (!kept || !TWLKeptWrites::mayStillArrive(*kept)) return;
+  const kit::Duration left = TWLKeptWrites::mayArriveUntil(*kept) - kit::Runtime::current().now();
+  // A second past the end, so that the list's answer then is judged as no longer arriving.
+  applicationTimer_ = kit::Timer::singleShot(left + std::chrono::seconds(1),
+                                             [weak = weakAs<TWLFinancialManagementViewController>()] {
+                                               auto self = weak.lock();
+                                               if (!self) return;
+                                               self->applicationTimer_.reset();
+                                               self->showApplicationState();
+                                             });
 }
 
 void TWLFinancialManagementViewController::showApplicationState() {
   if (!table_ || !lostView_) return;
-  const char* text = emptyListText();
-  if (refreshView_) refreshView_->setHidden(text != nullptr);
+  const std::optional<std::string> text = emptyListText();
+  watchApplication();
+  if (refreshView_) refreshView_->setHidden(text.has_value());
   if (text) {
-    lostText_->setText(text);
+    lostText_->setText(*text);
+    // One line of words, or two with the time: the pull's words right under them.
+    const double wordsHeight = text->find('\n') == std::string::npos ? 22 : 44;
+    const kit::Rect words = lostText_->frame();
+    lostText_->setFrame({words.x(), words.y(), words.width(), wordsHeight});
+    const kit::Rect pull = lostPullText_->frame();
+    lostPullText_->setFrame({pull.x(), wordsHeight, pull.width(), pull.height()});
     if (!lostView_->superview()) table_->addSubview(lostView_);
     if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
     return;

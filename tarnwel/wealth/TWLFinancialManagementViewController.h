@@ -34,6 +34,7 @@
 #include "tarnwel/screen/TWLShareReturnScreen.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
 // "wealthApply") beyond the screen and the run, and never made again while it may arrive.
 inline constexpr const char* kTWLWealthApplyList = "wealthApply";
 inline constexpr const char* kTWLWealthApplicationUnknownText = "理财服务开通结果未知，它仍可能在%s前完成，请勿重复开通";
+// The empty list's words while that application may still be carried out ("%s": until
+// when, from the time it was sent): the second line under kTWLWealthApplicationLostText.
+inline constexpr const char* kTWLWealthApplicationArrivingLine =
+    "网络异常，理财服务开通结果未知\n它仍可能在%s前完成，请勿重复开通";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;
@@ -142,7 +147,12 @@ private:
   void showApplicationState();
   // The pull down over that note.
   void pulledAgain();
-  const char* emptyListText() const;
+  // What the empty list says, or nothing.
+  std::optional<std::string> emptyListText() const;
+  // While the application not known may still be carried out, the empty list's words
+  // lose their time once it can no longer be: the next visit or pull asks the list then,
+  // and its answer decides.
+  void watchApplication();
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -157,6 +167,7 @@ private:
   // once it was pulled down past its top.
   double maxY_ = 0;
   std::shared_ptr<kit::Timer> nextPageTimer_;
+  std::shared_ptr<kit::Timer> applicationTimer_;
   TWLPagedList pager_;
   // The header shows figures the service gave.
   std::string tappedProductId_;
@@ -165,6 +176,7 @@ private:
   std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
   std::shared_ptr<kit::View> lostView_;
   std::shared_ptr<kit::Label> lostText_;
+  std::shared_ptr<kit::Label> lostPullText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
   std::shared_ptr<kit::Label> bill_;

@@ -911,6 +911,11 @@ TEST(CreditCardOutcomeTest, AfterADeletionRetryReturnsToTheFifthScreenAndNoBackS
       ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
       a.flush();
       EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), listed + 2) << "on showing, then asked again";
+      // The answer asked for is told too.
+      ASSERT_TRUE(a.driver().alert());
+      EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+      ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+      a.flush();
     } else {
       EXPECT_EQ(a.driver().toastText(), "删除成功");
     }

@@ -240,6 +240,84 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
   }
 }
 
+// "重新查询" on the binding's alert asks the list again and tells its answer: not listed
+// while the binding may still arrive is no proof, and the alert says so again with the same
+// time and the same ways on; listed, it is bound. Once it can no longer arrive the list is
+// asked again by itself, and a list without the card says it was not bound (told then, and
+// again to "重新查询").
+TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
+  struct Case {
+    const char* name;
+    double waitSeconds;  // before "重新查询"
+    bool listed;         // the list asked then shows the card
+    const char* title;
+    std::string message;  // "%s": until when
+    bool toldUnasked;     // the list asked by itself at the end told it first
+  };
+  const double window = std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count();
+  const Case cases[] = {
+      {"not listed, may still arrive", 60, false, kTWLCardBindingUnknownTitle,
+       std::string(kTWLCardBindingUnknownMessage) + kTWLListChangeArrivingText, false},
+      {"listed", 60, true, kTWLCardBindingDoneTitle, kTWLCardBindingDoneMessage, false},
+      {"not listed, can no longer arrive", window + 5, false, kTWLCardBindingNotDoneTitle,
+       kTWLCardBindingNotDoneMessage, true},
+  };
+  signIn("00", "演示用户");
+  const nlohmann::json other = cardRow("7", "6222020200000000018");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto one = stepOne();
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "6217000987654321098"));
+    ASSERT_TRUE(a.driver().tapText("下一步"));
+    a.flush();
+    auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+    ASSERT_TRUE(two);
+    pickAll(*two);
+    a.service().answer("BankCardBind", Answer::failure());
+    a.service().answer("GetBankCardList2", rowsReply({other}));
+    const kit::TimePoint sentAt = a.app.app.runtime.now();
+    two->nextStep();
+    a.flush();
+    const std::string first =
+        TWLPaymentGate::untilText(std::string(kTWLCardBindingUnknownMessage) + kTWLListChangeArrivingText, sentAt);
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->message(), first);
+    const nlohmann::json rows =
+        c.listed ? nlohmann::json::array({other, cardRow("8", "6217000987654321098", "105")}) : nlohmann::json::array({other});
+    const size_t lists = a.service().requestsFor("GetBankCardList2").size();
+    // The list asked by itself once the binding can no longer arrive, then by "重新查询".
+    if (c.toldUnasked) a.service().answer("GetBankCardList2", rowsReply(rows));
+    a.service().answer("GetBankCardList2", rowsReply(rows));
+    a.advance(c.waitSeconds);
+    if (c.toldUnasked) {
+      ASSERT_TRUE(a.driver().alert());
+      EXPECT_EQ(a.driver().alert()->title(), c.title);
+      EXPECT_EQ(a.driver().alert()->message(), c.message);
+      ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+      a.flush();
+    }
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), kTWLCardBindingUnknownTitle);
+    ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+    a.flush();
+    EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), lists + (c.toldUnasked ? 2 : 1));
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), c.title);
+    EXPECT_EQ(a.driver().alert()->message(), TWLPaymentGate::untilText(c.message, sentAt));
+    // Not known: the same ways on; known: only to close.
+    const bool known = std::string(c.title) != kTWLCardBindingUnknownTitle;
+    EXPECT_TRUE(a.driver().pressAlertButton(known ? "确定" : kTWLPaymentCheckLater));
+    a.flush();
+    EXPECT_FALSE(a.driver().alert());
+    EXPECT_EQ(a.service().requestsFor("BankCardBind").size(), static_cast<size_t>(&c - cases) + 1);
+    // Done with this case: whatever is still kept can no longer arrive.
+    a.stack->popToRoot(false);
+    a.advance(window);
+    TWLKeptWrites::judge(twlBankCardList("01"), [](const TWLKeptWrite&) { return false; });
+  }
+}
+
 // A binding whose reply was lost stays not known; a second binding of the withdrawal card
 // list looks the list up before anything goes: while the first may still arrive (not
 // listed) or the list cannot be read, nothing is sent and the person is told until when;

@@ -425,12 +425,21 @@ TEST(RepaymentIdentityTest, ALostIdentityCheckIsLookedUpInTheCardList) {
         EXPECT_EQ(alert->title(), TWLRepaymentAmountScene::kIdentityUnknownTitle);
         EXPECT_EQ(alert->message(), TWLPaymentGate::untilText(kTWLWriteArrivingText, sentAt));
         EXPECT_FALSE(panel->isShown());
+        // "重新查询" finding it no more: said again, the same time, the same ways on.
+        app.service().answer("GetBindCardList", c.list);
+        ASSERT_TRUE(app.driver().pressAlertButton(kTWLPaymentCheckAgain));
+        app.advance(1);
+        EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 2u);
+        alert = app.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), TWLRepaymentAmountScene::kIdentityUnknownTitle);
+        EXPECT_EQ(alert->message(), TWLPaymentGate::untilText(kTWLWriteArrivingText, sentAt));
         ASSERT_TRUE(app.driver().pressAlertButton(kTWLPaymentCheckLater));
         app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
         app.service().answer("GetBindCardList", c.list);
         screen->confirmClicked();
         app.advance(1);
-        EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 2u);
+        EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 3u);
         EXPECT_EQ(app.driver().toastText(), TWLRepaymentAmountScene::kIdentityNotCheckedText);
         EXPECT_TRUE(panel->isShown()) << "the digits may go again";
         EXPECT_TRUE(screen->identityCheck().state() == TWLUnknownOutcome::State::Ready);

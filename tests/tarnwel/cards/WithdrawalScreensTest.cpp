@@ -159,7 +159,7 @@ TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
 
 // The list asked again gets no answer either: the alert waits for it and then says the
 // list could not be loaded, never that it was asked again; "重新查询" asks once more and
-// the answer that loads is told as the list to go by.
+// the answer that loads is told as the list to go by, each time it is asked.
 TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
   auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
   a.service().answer("BankCardUnBind", Answer::failure());
@@ -185,9 +185,13 @@ TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
   ASSERT_EQ(list->bankList().size(), 1u);
-  // The list loaded: "重新查询" now only asks it again.
+  // "重新查询" asks it again, and its answer is told again.
   a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
   ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
   a.flush();
   EXPECT_FALSE(a.driver().alert());
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 4u);

@@ -5,6 +5,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActionSheet.h"
@@ -279,7 +280,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
       EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
       EXPECT_FALSE(list->isShowWaitView());
       EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
-      EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+      EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
       EXPECT_FALSE(app.driver().findText("理财服务未能开通")) << "not known, never failed";
       EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
       auto act = [&] {
@@ -301,7 +302,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
         act();
         EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
         EXPECT_TRUE(app.driver().toastText().starts_with("理财服务开通结果未知，它仍可能在")) << app.driver().toastText();
-        EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+        EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
         // Once it can no longer arrive, the same refusal proves it did not: made again.
         app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 1);
         app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
@@ -316,7 +317,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
       EXPECT_EQ(userInfoValue("authKey"), "Y");
       ASSERT_EQ(list->cellData().size(), 1u);
       EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
-      EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText));
+      EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
       EXPECT_NE(app.driver().toastText(), "请先开通理财服务") << "the look-up's refusal is the answer, not a failure";
       EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
     }
@@ -328,7 +329,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
     app.service().answer("GetFinancingList", Answer::failure());
     ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
     app.flush();
-    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
     EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()->isRefreshing());
     app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
     ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
@@ -344,7 +345,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   refused.service().answer("ApplyFinancing", Answer::code("9999", "暂不受理"));
   auto list = refused.openList();
   EXPECT_EQ(refused.driver().toastText(), "暂不受理");
-  EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationLostText)) << "refused, not lost";
+  EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing)) << "refused, not lost";
   EXPECT_FALSE(refused.driver().findText(kTWLWealthPullAgainText)) << "no pull is offered after a refusal";
   list->loadNextPage();
   refused.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
@@ -359,6 +360,46 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
   EXPECT_TRUE(refused.service().requestsFor("GetFinancingList").empty());
   EXPECT_TRUE(list->cellData().empty());
+}
+
+// While the lost application may still be carried out, the empty list says until when,
+// from the time the application was sent (kept with it, so a screen made later says the
+// same time), on two lines that fit; once it can no longer be, the time goes and the next
+// look-up's answer decides.
+TEST(WealthListTest, TheLostApplicationsLineSaysUntilWhenFromItsOwnTime) {
+  struct Case {
+    const char* name;
+    double later;       // seconds after the application went
+    bool anotherScreen;  // a list made then says it
+    bool timed;
+  };
+  const double window = std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count();
+  const Case cases[] = {
+      {"as it is lost", 0, false, true},
+      {"a list made four minutes later", 240, true, true},
+      {"once it can no longer arrive", window + 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstApp app;
+    auto list = app.openListApplicationLost();
+    const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
+    ASSERT_TRUE(kept);
+    app.advance(c.later);
+    if (c.anotherScreen) {
+      // Refused to a user who has not applied: no proof while it may still arrive.
+      app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
+      list = app.openList();
+    }
+    const std::string expected =
+        c.timed ? TWLKeptWrites::untilText(kTWLWealthApplicationArrivingLine, *kept) : kTWLWealthApplicationLostText;
+    auto line = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(expected));
+    ASSERT_TRUE(line) << "shown: " << (app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing) ? "other words" : "none");
+    EXPECT_FALSE(line->shown().cut) << "fits where it is drawn";
+    EXPECT_EQ(line->shown().lines.size(), c.timed ? 2u : 1u);
+    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u) << "not made again";
+  }
 }
 
 // With the wealth service open, a first page that did not come (an outage, a refusal)
