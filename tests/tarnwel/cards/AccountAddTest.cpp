@@ -257,7 +257,7 @@ TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
   const double window = std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count();
   const Case cases[] = {
       {"not listed, may still arrive", 60, false, kTWLCardBindingUnknownTitle,
-       std::string(kTWLCardBindingUnknownMessage) + kTWLListChangeArrivingText, false},
+       std::string(kTWLCardBindingInDoubtMessage) + kTWLListChangeArrivingText, false},
       {"listed", 60, true, kTWLCardBindingDoneTitle, kTWLCardBindingDoneMessage, false},
       {"not listed, can no longer arrive", window + 5, false, kTWLCardBindingNotDoneTitle,
        kTWLCardBindingNotDoneMessage, true},
@@ -280,7 +280,7 @@ TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
     two->nextStep();
     a.flush();
     const std::string first =
-        TWLPaymentGate::untilText(std::string(kTWLCardBindingUnknownMessage) + kTWLListChangeArrivingText, sentAt);
+        TWLPaymentGate::untilText(std::string(kTWLCardBindingInDoubtMessage) + kTWLListChangeArrivingText, sentAt);
     ASSERT_TRUE(a.driver().alert());
     EXPECT_EQ(a.driver().alert()->message(), first);
     const nlohmann::json rows =
