@@ -963,6 +963,20 @@ TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
   EXPECT_EQ(vo->buyObjectionId, buyObjectionIdBefore);
 }
 
+// What a submission after an earlier one is told: the earlier taken as this one
+// ("异议提交成功", nothing more sent), or the partner's refusal in its own words.
+void tssExpectObjectionTold(bool submitted) {
+  if (submitted) {
+    ASSERT_TRUE(kit::Alert::shown());
+    EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
+    kit::Alert::shown()->press("确定");
+  } else {
+    EXPECT_FALSE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), "该笔交易已提交过异议");
+  }
+}
+
 // A submission whose answer is lost, and which the order's detail does not show yet, may
 // still reach the partner: submitting again is then refused as already made, which is
 // the first one taken, told as submitted. Without a lost one before, the refusal is told.
@@ -994,15 +1008,7 @@ TEST_F(TradeScreensTest, AnObjectionRefusedAsMadeAfterALostOneIsTheLostOneTaken)
     transport->answer("POST", "/objection", ScriptedTransport::failure("OBJECTION_EXISTS", "该笔交易已提交过异议"));
     ASSERT_TRUE(ui.window()->tap(*submit));
     runtime.advance(std::chrono::milliseconds(100));
-    if (lostFirst) {
-      ASSERT_TRUE(kit::Alert::shown());
-      EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
-      kit::Alert::shown()->press("确定");
-    } else {
-      EXPECT_FALSE(kit::Alert::shown());
-      ASSERT_TRUE(kit::Toast::shown());
-      EXPECT_EQ(kit::Toast::shown()->text(), "该笔交易已提交过异议");
-    }
+    tssExpectObjectionTold(lostFirst);
     stack->popToRoot(false);
     runtime.advance(std::chrono::seconds(3));
   }
@@ -1051,15 +1057,7 @@ TEST_F(TradeScreensTest, AnObjectionFoundArrivedAnswersOnlyTheSameReason) {
     ASSERT_TRUE(ui.window()->tap(*screen->objectionView()->submitBtn()));
     runtime.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(transport->count("POST", "/objection") - postsBefore, sameReason ? 1u : 2u);
-    if (sameReason) {
-      ASSERT_TRUE(kit::Alert::shown());
-      EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
-      kit::Alert::shown()->press("确定");
-    } else {
-      EXPECT_FALSE(kit::Alert::shown());
-      ASSERT_TRUE(kit::Toast::shown());
-      EXPECT_EQ(kit::Toast::shown()->text(), "该笔交易已提交过异议");
-    }
+    tssExpectObjectionTold(sameReason);
     stack->popToRoot(false);
     runtime.advance(std::chrono::seconds(3));
   }

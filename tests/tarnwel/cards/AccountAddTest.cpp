@@ -75,6 +75,16 @@ protected:
     two.didSelectCity({{"provinceName", "北京市"}, {"provinceCode", "110000"}, {"cityName", "北京市"}, {"cityCode", "110100"}});
     two.didSelectBankBranch({{"bankId", "105110100009"}, {"bankName", "中国建设银行北京中关村支行"}});
   }
+  // From the list's add menu: the number typed, on to the second step, bank, city and
+  // branch picked.
+  std::shared_ptr<TWLWithdrawalAccountAddStepTwoViewController> filledStepTwo(const char* number) {
+    auto one = stepOne();
+    if (!one || !a.driver().type(*one->accountNoTextField(), number) || !a.driver().tapText("下一步")) return nullptr;
+    a.flush();
+    auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+    if (two) pickAll(*two);
+    return two;
+  }
   CardsApp a;
 };
 
@@ -266,14 +276,8 @@ TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
   const nlohmann::json other = cardRow("7", "6222020200000000018");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto one = stepOne();
-    ASSERT_TRUE(one);
-    ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "6217000987654321098"));
-    ASSERT_TRUE(a.driver().tapText("下一步"));
-    a.flush();
-    auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+    auto two = filledStepTwo("6217000987654321098");
     ASSERT_TRUE(two);
-    pickAll(*two);
     a.service().answer("BankCardBind", Answer::failure());
     a.service().answer("GetBankCardList2", rowsReply({other}));
     const kit::TimePoint sentAt = a.app.app.runtime.now();
@@ -342,14 +346,8 @@ TEST_F(AccountAddTest, ASecondBindingLooksTheFirstUpBeforeItGoes) {
     // Opens the add screens from a fresh list, fills them in, scripts what the tap on
     // "下一步" is to meet, and taps it.
     auto bind = [&](const char* number, const std::function<void()>& script) {
-      auto one = stepOne();
-      ASSERT_TRUE(one);
-      ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), number));
-      ASSERT_TRUE(a.driver().tapText("下一步"));
-      a.flush();
-      auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+      auto two = filledStepTwo(number);
       ASSERT_TRUE(two);
-      pickAll(*two);
       script();
       two->nextStep();
       a.flush();
