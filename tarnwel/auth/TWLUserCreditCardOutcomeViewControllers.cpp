@@ -111,7 +111,12 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::sendDeletion
                     // Not sent (no network): nothing was deleted; the request layer said so.
                     if (!interface().deleteCreditCard(id)) TWLKeptWrites::settled(writes_->list(), id);
                   }),
-                  id, twlTellWriteHeld);
+                  id, writes_->whileAlive([this](const std::vector<TWLKeptWrite>& notKnown, bool loaded) {
+                    twlTellWriteHeld(notKnown, loaded);
+                    // This card's deletion was found made: these details are of a card
+                    // gone, and the fresh list takes their place as after a deletion.
+                    if (loaded && notKnown.empty()) replaceByFreshList();
+                  }));
 }
 
 void TWLUserAuthenticationCertificationStatusDetailsViewController::viewDidLoad() {
@@ -208,7 +213,8 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkRe
 
 std::shared_ptr<kit::Screen> TWLUserAuthenticationCertificationStatusDetailsViewController::replaceByFreshList() {
   auto stack = navigationStack();
-  if (!stack) return nullptr;
+  // Replaced already (a deletion's answer, then a repeat's look-up finding it made).
+  if (!stack || !placeOnStack(*stack, *this)) return nullptr;
   std::shared_ptr<kit::Screen> list = std::make_shared<TWLUserCreditCardAuthenticationViewController>();
   std::vector<std::shared_ptr<kit::Screen>> screens;
   for (const auto& screen : stack->screens())

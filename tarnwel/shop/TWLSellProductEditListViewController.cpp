@@ -161,10 +161,12 @@ void TWLSellProductEditListViewController::deleteSelected() {
     if (!interface().deleteGood(goodId)) deletion_.settled(item);
   });
   // Deletions of other goods never make a second copy of anything: with only deletions
-  // kept, this one goes at once. While a save or a change of the list is not known the
-  // whole list is looked up first.
+  // of other goods kept, this one goes at once. While a save or a change of the list, or
+  // a deletion of these goods, is not known the whole list is looked up first: these
+  // goods deleted already would be refused, and told as a failure.
   const std::vector<TWLKeptWrite> kept = TWLKeptWrites::of(kTWLGoodsList);
-  if (std::all_of(kept.begin(), kept.end(), [](const TWLKeptWrite& k) { return k.item.starts_with("del:"); })) {
+  if (std::all_of(kept.begin(), kept.end(),
+                  [&](const TWLKeptWrite& k) { return k.item.starts_with("del:") && k.item != item; })) {
     go();
     return;
   }

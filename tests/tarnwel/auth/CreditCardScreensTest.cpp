@@ -355,6 +355,51 @@ TEST(CreditCardOutcomeTest, ALostDeletionWhoseFreshListFailsTooSaysTheListDidNot
   EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
 }
 
+// A deletion whose reply was lost, the card still listed: deleting it again from fresh
+// details sends nothing while it may still arrive. Once the list shows it made, the
+// person is told so and the details of the card gone give way to the fresh list, so
+// that "删除该卡" cannot send it again to be refused.
+TEST(CreditCardOutcomeTest, ADeletionFoundMadeOnItsRepeatLeavesNoDetailsOfTheCardGone) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answer("GetAdvancedVipList", ccList({ccCard("55", "-1")}));
+  a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  auto openDetails = [&] {
+    return a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>(
+        [](auto& s) { s.setCardNum("55"); });
+  };
+  auto details = openDetails();
+  a.service().answer("DeleteCreditCard", Answer::failure());
+  a.service().answer("GetAdvancedVipList", ccList({ccCard("55", "-1")}));
+  ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.advance(1);
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+
+  for (const bool landed : {false, true}) {
+    SCOPED_TRACE(landed ? "landed" : "still listed");
+    details = openDetails();
+    a.service().answer("GetAdvancedVipList", ccList(landed ? std::vector<Dictionary>{} : std::vector<Dictionary>{ccCard("55", "-1")}));
+    ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+    ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+    a.advance(1);
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), landed ? kTWLListChangeDoneTitle : kTWLListChangeHeldTitle);
+    ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+    a.flush();
+    EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u) << "nothing sent again";
+    if (landed) {
+      EXPECT_FALSE(a.top<TWLUserAuthenticationCertificationStatusDetailsViewController>());
+      EXPECT_TRUE(a.top<TWLUserCreditCardAuthenticationViewController>());
+    } else {
+      EXPECT_EQ(a.top<TWLUserAuthenticationCertificationStatusDetailsViewController>(), details);
+      a.stack->pop(false);
+      a.flush();
+    }
+  }
+}
+
 TEST(CreditCardAddTest, MonthAndYearKeys) {
   struct Case {
     std::vector<std::pair<const char*, double>> keys;  // key, then seconds to wait

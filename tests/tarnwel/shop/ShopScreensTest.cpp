@@ -533,6 +533,14 @@ TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
     app.flush();
     EXPECT_FALSE(manage->isShowWaitView());
   }
+  // The first goods deleted again while its deletion is on its way: nothing goes, the
+  // list is looked up; it shows the first deletion made, and the person is told so.
+  app.service().answerAlways("GetGoodsList", Answer::ok({{"data", shsPage(json::array({shsGoods(1, 3)[2]}), true)}}));
+  manage->didSelectProductByProductId(first, "2");
+  ASSERT_TRUE(kit::ActionSheet::shown());
+  ASSERT_TRUE(kit::ActionSheet::shown()->press("确定"));
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("DeleteGood").size(), 2u);
   // The remove mark of the third goods tapped, its sheet cancelled.
   manage->didSelectProductByProductId(third, "2");
   ASSERT_TRUE(kit::ActionSheet::shown());
@@ -540,17 +548,22 @@ TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
   app.service().releaseAll();
   app.service().hold(false);
   app.flush();
+  EXPECT_EQ(app.service().requestsFor("DeleteGood").size(), 2u) << "the first goods deleted once";
+  ASSERT_TRUE(app.driver().alert());
+  EXPECT_EQ(app.driver().alert()->title(), kTWLListChangeDoneTitle);
+  ASSERT_TRUE(app.driver().pressAlertButton("确定"));
   ASSERT_EQ(manage->bag().goods().size(), 1u);
   EXPECT_EQ(manage->bag().goods()[0].goodId, third);
 
   // A change made in the editor: the list is asked again, without a wait view.
+  const size_t listsBefore = app.service().requestsFor("GetGoodsList").size();
   app.service().hold(true);
   manage->refetchListWithUpdatedProduct();
   app.push(std::make_shared<collectiontest::RootScreen>());
   app.flush();
   app.stack->pop(false);
   app.flush();
-  EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 1u);
+  EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), listsBefore + 1);
   EXPECT_FALSE(manage->isShowWaitView());
   app.service().hold(false);
 }
