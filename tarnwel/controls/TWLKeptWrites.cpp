@@ -147,6 +147,7 @@ bool TWLListWrites::before(std::function<void()> go, std::string item, Told told
 }
 
 std::vector<TWLKeptWrite> TWLListWrites::listLoaded(const std::function<bool(const TWLKeptWrite&)>& shows) {
+  heldTold_ = false;
   std::vector<TWLKeptWrite> notKnown;
   bool itemDone = false;
   for (TWLKeptWrites::Judged& judged : TWLKeptWrites::judge(list_, shows)) {
@@ -164,6 +165,7 @@ std::vector<TWLKeptWrite> TWLListWrites::listLoaded(const std::function<bool(con
     // The earlier is told before anything goes; the new write goes only once nothing of
     // the list is open and the same change was not found made already.
     if (!notKnown.empty() || itemDone) {
+      heldTold_ = true;
       if (told) told(notKnown, true);
     } else {
       go();

@@ -128,6 +128,8 @@ public:
   // none is kept). listLoaded calls it.
   void watch();
   bool waiting() const { return static_cast<bool>(pendingGo_); }
+  // The last answer told a held write why it did not go (what the earlier became).
+  bool heldTold() const { return heldTold_; }
 
 private:
   std::string list_;
@@ -137,6 +139,7 @@ private:
   // before the list answered, the list still says whether it was made.
   std::optional<TWLKeptWrite> pendingOwn_;
   Told pendingTold_;
+  bool heldTold_ = false;
   std::shared_ptr<kit::Timer> timer_;
 };
 
