@@ -118,7 +118,7 @@ void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse& reply
   if (nextStepButton_) nextStepButton_->setEnabled(false);
   toast(!lost ? std::string("设置默认收货地址成功")
               : kept ? TWLKeptWrites::untilText(kDefaultUnknownText, *kept)
-                     : std::string("设置默认收货地址结果未知，请在地址列表中查看"));
+                     : std::string("设置默认收货地址结果未知，它仍可能完成，请稍后再查看地址列表"));
   kit::Timer::singleShot<TWLAddressInfoViewController>(kit::seconds(1.0), weakAs<TWLAddressInfoViewController>(),
                                                        [](TWLAddressInfoViewController& screen) { screen.goBack(); });
 }

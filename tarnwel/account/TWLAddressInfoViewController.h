@@ -27,7 +27,8 @@ class TWLCompletionButton;
 class TWLAddressInfoViewController final : public TWLBaseViewController {
 public:
   // The toast of a change whose answer was lost ("%s": until when it may still be made).
-  static constexpr const char* kDefaultUnknownText = "设置默认收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
+  // The list does not prove it missing before then: it is asked again at that time.
+  static constexpr const char* kDefaultUnknownText = "设置默认收货地址结果未知，它仍可能在%s前完成，届时将重新查询地址列表";
 
   TWLAddressInfoViewController();
 

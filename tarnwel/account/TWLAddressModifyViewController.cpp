@@ -183,7 +183,8 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& rep
   else if (kept)
     toast(TWLKeptWrites::untilText(saved ? kAddUnknownText : kChangeUnknownText, *kept));
   else
-    toast(saved ? "新增收货地址结果未知，请在地址列表中查看" : "修改收货地址结果未知，请在地址列表中查看");
+    toast(saved ? "新增收货地址结果未知，它仍可能完成，请勿重复新增，稍后再查看地址列表"
+                : "修改收货地址结果未知，它仍可能完成，请稍后再查看地址列表");
   auto weak = weakAs<TWLAddressModifyViewController>();
   if (saved) {
     kit::Timer::singleShot<TWLAddressModifyViewController>(kit::seconds(1.0), weak,

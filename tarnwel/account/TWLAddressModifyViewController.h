@@ -23,8 +23,9 @@ class TWLAddressModifyViewController final : public TWLBaseViewController, publi
 public:
   TWLAddressModifyViewController();
   // A save or change whose answer was lost, told with until when it may still be made.
-  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增";
-  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看";
+  // The list does not prove it missing before then: it is asked again at that time.
+  static constexpr const char* kAddUnknownText = "新增收货地址结果未知，它仍可能在%s前完成，届时将重新查询地址列表，请勿重复新增";
+  static constexpr const char* kChangeUnknownText = "修改收货地址结果未知，它仍可能在%s前完成，届时将重新查询地址列表";
 
   // The address changed, set by the opener before the screen loads; a new, empty one
   // with status "0" when none was set.

@@ -3,10 +3,12 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -109,6 +111,48 @@ std::shared_ptr<kit::View> cardRowNote(const std::string& text, double width) {
   label->setFont(kit::Font::system(12));
   label->setTextColor(kit::Color::rgb(232, 73, 54));
   return label;
+}
+
+std::optional<std::string> cardBindingNote(const std::vector<TWLKeptWrite>& notShown) {
+  std::vector<const TWLKeptWrite*> bindings;
+  for (const TWLKeptWrite& kept : notShown)
+    if (kept.what == kTWLCardBindWhat) bindings.push_back(&kept);
+  if (bindings.empty()) return std::nullopt;
+  // Kept oldest first: the last one is the one that may arrive latest.
+  const TWLKeptWrite& latest = *bindings.back();
+  std::string whose;
+  if (bindings.size() > 1) {
+    whose = std::to_string(bindings.size()) + "张卡的";
+  } else {
+    const std::string& number = latest.detail;
+    whose = number.size() >= 4 ? "尾号" + number.substr(number.size() - 4) + "的卡" : "该卡";
+  }
+  return whose + TWLKeptWrites::untilText(kCardBindingArrivingNote, latest);
+}
+
+void placeCardListNote(kit::View& screen, std::shared_ptr<kit::View>& note, const std::optional<std::string>& text,
+                       double top, kit::TableView* table, double tableTop, const kit::View* above) {
+  if (note) note->removeFromSuperview();
+  note.reset();
+  const double width = screenSize().width;
+  if (text) {
+    note = kit::View::make({0, top, width, kCardListNoteHeight});
+    note->setBackgroundColor(kit::Color::rgb(255, 246, 228));
+    auto label = kit::Label::make({15, 2, width - 30, kCardListNoteHeight - 4}, *text);
+    label->setFont(kit::Font::system(12));
+    label->setTextColor(kit::Color::rgb(232, 73, 54));
+    label->setNumberOfLines(2);
+    note->addSubview(label);
+    if (above && above->superview().get() == &screen) {
+      screen.insertSubviewAbove(note, *above);
+    } else {
+      screen.addSubview(note);
+    }
+  }
+  if (!table) return;
+  const kit::Rect frame = table->frame();
+  const double y = tableTop + (text ? kCardListNoteHeight : 0);
+  table->setFrame({frame.x(), y, frame.width(), frame.maxY() - y});
 }
 
 }  // namespace tarnwel::cards

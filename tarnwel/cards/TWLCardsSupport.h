@@ -5,14 +5,18 @@
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Geometry.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/service/Fields.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 class ImageView;
+class TableView;
 class View;
 }  // namespace kit
 
@@ -65,5 +69,22 @@ std::shared_ptr<kit::View> whiteBand(double y, double height);
 // kCardRowNoteHeight to hold it; the line sits at its top.
 inline constexpr double kCardRowNoteHeight = 20;
 std::shared_ptr<kit::View> cardRowNote(const std::string& text, double width);
+
+// A binding kept not known that the list does not show has no row to carry a line: a
+// list without the card proves nothing while the binding may still arrive, so the list
+// says so above its rows (or over its empty picture) as it loads, with until when, and
+// stops once it shows the card or is asked again when the binding can no longer arrive.
+// "尾号7880的卡绑定结果未知，09:51前仍可能绑定成功，届时将重新查询列表。"
+inline constexpr const char* kCardBindingArrivingNote = "绑定结果未知，%s前仍可能绑定成功，届时将重新查询列表。";
+// The note for the kept writes a list's last answer did not show (its bindings only;
+// deletions are told under their rows), or nothing.
+std::optional<std::string> cardBindingNote(const std::vector<TWLKeptWrite>& notShown);
+inline constexpr double kCardListNoteHeight = 40;
+// Puts the note up at `top` of the screen's view (or takes it down when there is no
+// text) and keeps the table, if any, under it: its top moves to `tableTop` plus the
+// note, its bottom stays. The note lies just above `above` where given (what the screen
+// puts over its list stays over the note), else above everything.
+void placeCardListNote(kit::View& screen, std::shared_ptr<kit::View>& note, const std::optional<std::string>& text,
+                       double top, kit::TableView* table, double tableTop, const kit::View* above = nullptr);
 
 }  // namespace tarnwel::cards

@@ -135,7 +135,7 @@ void TWLRepaymentCardListScene::viewDidLoad() {
   };
   view()->addSubview(addBt_);
 
-  list_ = kit::TableView::make({0, 65, screen.width, screen.height - 65 - 50});
+  list_ = kit::TableView::make({0, kListTop, screen.width, screen.height - kListTop - 50});
   list_->setBackgroundColor(kit::Color::clear());
   list_->setSeparatorStyle(kit::SeparatorStyle::None);
   list_->setDataSource(weakAs<kit::TableDataSource>());
@@ -181,6 +181,10 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
     showTips(bankList_.empty());
     // A kept deletion is done once its card is no longer listed, a binding once it is.
     changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBoundCardListShows(bankList_, kept); });
+    // A binding the list does not show may still arrive: said above the rows (or the
+    // empty picture) until the list shows it or is asked again once it cannot.
+    cards::placeCardListNote(*view(), listNote_, cards::cardBindingNote(changes_.notShown()), kListTop, list_.get(),
+                             kListTop, list_.get());
     list_->reloadData();
     return;
   }

@@ -113,6 +113,8 @@ public:
   const std::vector<std::shared_ptr<TWLRepaymentCardInfo>>& bankList() const { return bankList_; }
   const std::shared_ptr<kit::TableView>& list() const { return list_; }
   const std::shared_ptr<kit::ImageView>& tipsImage() const { return tipsImg_; }
+  // The note above the list of a binding not known that the list does not show yet.
+  const std::shared_ptr<kit::View>& listNote() const { return listNote_; }
   const std::shared_ptr<kit::Button>& addButton() const { return addBt_; }
   const std::shared_ptr<TWLHelpSidePanel>& helpPanel() const { return helpPanel_; }
 
@@ -155,10 +157,14 @@ private:
   void deleteCard(const std::string& cardNo);
   void showTips(bool shown);
 
+  // Where the rows start under the top bar.
+  static constexpr double kListTop = 65;
+
   const TWLRepaymentKind& kind_;
   std::vector<std::shared_ptr<TWLRepaymentCardInfo>> bankList_;
   std::shared_ptr<kit::TableView> list_;
   std::shared_ptr<kit::ImageView> tipsImg_;
+  std::shared_ptr<kit::View> listNote_;
   std::shared_ptr<kit::Button> addBt_;
   std::shared_ptr<TWLHelpSidePanel> helpPanel_ =
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);

@@ -110,6 +110,10 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   listArrived(reply);
   // A kept delete is done once its card is no longer listed, a binding once it is.
   changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBankCardListShows(bankList_, kept); });
+  // A binding the list does not show may still arrive: said above the rows (or the
+  // empty picture) until the list shows it or is asked again once it cannot.
+  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), barBottom(), tableView_.get(),
+                    barBottom());
   if (tableView_) tableView_->reloadData();
 }
 

@@ -61,6 +61,8 @@ public:
   // The guide cover on the key window while it shows.
   std::shared_ptr<kit::View> coverView() const { return coverView_.lock(); }
   bool cardBindTipShown() const { return cardBindTipShown_; }
+  // The note above the list of a binding not known that the list does not show yet.
+  const std::shared_ptr<kit::View>& listNote() const { return listNote_; }
 
   // Asks the service for the cards again; false when the request did not go out.
   bool fetchBankCardList();
@@ -122,6 +124,7 @@ private:
   std::shared_ptr<kit::ImageView> addImageView_;
   std::shared_ptr<kit::ImageView> welcomeImageView_;
   std::weak_ptr<kit::View> coverView_;
+  std::shared_ptr<kit::View> listNote_;
   std::weak_ptr<kit::View> rightHighligtMenuImageView_;
   bool cardBindTipShown_ = false;
   // The card whose delete is on its way.

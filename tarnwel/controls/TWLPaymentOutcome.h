@@ -233,6 +233,9 @@ public:
   void listAnswered(bool loaded);
   // A lost change waits for the list's answer.
   bool awaitingList() const { return awaiting_; }
+  // The kept changes the list's last answer did not show while they may still arrive
+  // (oldest first): what a list screen says of them as it loads.
+  const std::vector<TWLKeptWrite>& notShown() const { return notKnown_; }
 
 private:
   void askList();

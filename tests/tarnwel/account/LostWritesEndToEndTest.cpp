@@ -269,7 +269,7 @@ std::vector<LwRow> lwTable() {
          p.type(*editor->postalCodeTextField(), "100000");
          p.type(*editor->addressDetailTextView(), "西单北大街120号");
        },
-       [](LwPhone& p) { p.tap("保存"); }, "新增收货地址结果未知，%s前仍可能完成，请在地址列表中查看，请勿重复新增", lwAddresses,
+       [](LwPhone& p) { p.tap("保存"); }, "新增收货地址结果未知，它仍可能在%s前完成，届时将重新查询地址列表，请勿重复新增", lwAddresses,
        "演示用户 13800138000 北京市 北京市 东城区 东长安街1号东方广场W1座10层 ✓ | "
        "李四 13900139000 北京市 北京市 东城区 西单北大街120号",
        nullptr});
@@ -285,7 +285,7 @@ std::vector<LwRow> lwTable() {
          ASSERT_TRUE(p.d().clear(*editor->addressDetailTextView()));
          p.type(*editor->addressDetailTextView(), "东长安街2号");
        },
-       [](LwPhone& p) { p.tap("保存"); }, "修改收货地址结果未知，%s前仍可能完成，请在地址列表中查看", lwAddresses,
+       [](LwPhone& p) { p.tap("保存"); }, "修改收货地址结果未知，它仍可能在%s前完成，届时将重新查询地址列表", lwAddresses,
        "演示用户 13800138000 北京市 北京市 东城区 东长安街2号 ✓", nullptr});
 
   // ---- Repayment and transfer cards

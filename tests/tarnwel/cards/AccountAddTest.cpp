@@ -3,6 +3,7 @@
 // branch picker's paging: a search starts its own listing, a page of an earlier one is
 // dropped, one page request at a time.
 #include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
@@ -57,6 +58,13 @@ protected:
                                  {"userType", userType}, {"realName", realName}});
     TWLTool::hasLogin(true);
     TWLTool::saveCardSwipingGuideMapShown(true);
+  }
+  // The words of the note above the withdrawal card list on top; "" when none shows.
+  std::string listNoteText() {
+    auto list = a.top<TWLWithdrawalViewController>();
+    if (!list || !list->listNote() || list->listNote()->subviews().empty()) return {};
+    auto label = std::dynamic_pointer_cast<kit::Label>(list->listNote()->subviews().front());
+    return label ? label->text() : std::string();
   }
   std::shared_ptr<TWLWithdrawalViewController> list() {
     a.service().answer("GetBankCardList2", rowsReply({cardRow("7", "6222020200000000018")}));
@@ -255,6 +263,8 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
 // time and the same ways on; listed, it is bound. Once it can no longer arrive the list is
 // asked again by itself, and a list without the card says it was not bound (told then, and
 // again to "重新查询").
+// The list says above its rows that the binding may still arrive, with the time, for as
+// long as it does not show the card and the binding may still arrive.
 TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
   struct Case {
     const char* name;
@@ -287,6 +297,8 @@ TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
         TWLPaymentGate::untilText(std::string(kTWLCardBindingInDoubtMessage) + kTWLListChangeArrivingText, sentAt);
     ASSERT_TRUE(a.driver().alert());
     EXPECT_EQ(a.driver().alert()->message(), first);
+    const std::string note = TWLPaymentGate::untilText("尾号1098的卡" + std::string(cards::kCardBindingArrivingNote), sentAt);
+    EXPECT_EQ(listNoteText(), note);
     const nlohmann::json rows =
         c.listed ? nlohmann::json::array({other, cardRow("8", "6217000987654321098", "105")}) : nlohmann::json::array({other});
     const size_t lists = a.service().requestsFor("GetBankCardList2").size();
@@ -311,6 +323,7 @@ TEST_F(AccountAddTest, LookingAgainAtALostBindingTellsEachAnswer) {
     EXPECT_EQ(a.driver().alert()->message(), TWLPaymentGate::untilText(c.message, sentAt));
     // Not known: the same ways on; known: only to close.
     const bool known = std::string(c.title) != kTWLCardBindingUnknownTitle;
+    EXPECT_EQ(listNoteText(), known ? "" : note);
     EXPECT_TRUE(a.driver().pressAlertButton(known ? "确定" : kTWLPaymentCheckLater));
     a.flush();
     EXPECT_FALSE(a.driver().alert());

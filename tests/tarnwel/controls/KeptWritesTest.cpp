@@ -9,6 +9,7 @@
 #include "tarnwel/account/TWLAddressWrites.h"
 #include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
 #include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
@@ -306,6 +307,43 @@ TEST(CardWritesTest, TheCardListsShowWhatBecameOfAWrite) {
     SCOPED_TRACE(c.item);
     const TWLKeptWrite kept{c.bankList ? "bankCards:01" : "boundCards:01", c.item, c.what, {}, c.detail};
     EXPECT_EQ(c.bankList ? twlBankCardListShows(bank, kept) : twlBoundCardListShows(bound, kept), c.shown);
+  }
+}
+
+// What a card list says above its rows of the kept writes its answer did not show: its
+// bindings only (a deletion has its row's line), the card's tail for one, the count for
+// more, and the time of the one that may arrive latest.
+TEST(CardWritesTest, AListSaysWhichBindingsItDoesNotShowYet) {
+  const kit::TimePoint early = kit::TimePoint{} + std::chrono::hours(480000);
+  const kit::TimePoint late = early + std::chrono::minutes(7);
+  const TWLKeptWrite bindA{"bankCards:01", twlCardWriteItem(kTWLCardBindWhat, "6217000066667777880"), kTWLCardBindWhat,
+                           early, "6217000066667777880"};
+  const TWLKeptWrite bindB{"bankCards:01", twlCardWriteItem(kTWLCardBindWhat, "6217000066661234"), kTWLCardBindWhat,
+                           late, "6217000066661234"};
+  const TWLKeptWrite shortNumber{"bankCards:01", "bind:12", kTWLCardBindWhat, early, "12"};
+  const TWLKeptWrite deletion{"bankCards:01", "17", "delete", late, ""};
+  struct Case {
+    const char* name;
+    std::vector<TWLKeptWrite> notShown;
+    std::string whose;  // empty: no note
+    kit::TimePoint until;
+  };
+  const Case cases[] = {
+      {"nothing kept", {}, "", {}},
+      {"a deletion only", {deletion}, "", {}},
+      {"one binding", {bindA, deletion}, "尾号7880的卡", early},
+      {"two bindings", {bindA, bindB}, "2张卡的", late},
+      {"a number too short to show", {shortNumber}, "该卡", early},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> note = cards::cardBindingNote(c.notShown);
+    if (c.whose.empty()) {
+      EXPECT_FALSE(note);
+      continue;
+    }
+    ASSERT_TRUE(note);
+    EXPECT_EQ(*note, TWLPaymentGate::untilText(c.whose + cards::kCardBindingArrivingNote, c.until));
   }
 }
 
