@@ -97,8 +97,9 @@ void TWLListChangeInDoubt::listLoaded(const std::function<bool(const TWLKeptWrit
       }
     }
     if (!open) final_ = allDone;
-    // A held change was just told what became of the earlier ones: one alert for it.
-    if (writes_ && writes_->heldTold()) settledTold_ = true;
+    // A held change was just told what became of the earlier ones, settled by this
+    // answer: one alert for it.
+    if (final_ && writes_ && writes_->heldTold()) settledTold_ = true;
   }
   listAnswered(true);
 }
