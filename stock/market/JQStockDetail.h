@@ -82,6 +82,9 @@ public:
   virtual void loadStockDetail(const JQStock& stock) = 0;
   virtual void loadMinuteDataOfStock(const JQStock& stock) = 0;
   virtual void loadDailyDataOfStock(const JQStock& stock) = 0;
+  // Whether a tap on the stock's favourite button is held until an earlier change whose
+  // outcome is not known has been looked up (the button then waits for what it is told).
+  virtual bool favouriteTapHeld(const JQStock&) { return false; }
 };
 
 class JQStockDetailInteractorOutput {
@@ -123,6 +126,14 @@ public:
   std::function<void(const JQStock&, bool faved, const std::string& said)> onNotKnown;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
+  // Whether a tap on the stock now is held for a look-up: an earlier change's outcome is
+  // not known (its answer lost, or kept from an earlier screen or run) and no request of
+  // the stock awaits its answer here. A held tap changes nothing on screen by itself.
+  bool holdsTaps(const JQStock& stock) const;
+  // A held tap asking for `faved`: the partner's list is asked what became of the earlier
+  // change, and that is told (onNotKnown / onRestored) before anything goes. Nothing of
+  // this tap is sent: once told, the person taps again on a mark showing the truth.
+  void heldTap(const JQStock& stock, bool faved);
   // A change of the stock kept as not known (sent by an earlier screen, or before the
   // application was closed) is looked up in the partner's list, unless a line of the
   // stock is running already.
@@ -138,6 +149,10 @@ private:
     // When the last lost change's answer was given up on: until it can no longer reach
     // the partner, a list without it proves nothing, and the list is asked again then.
     std::optional<kit::TimePoint> lostAt;
+    bool asking = false;       // the partner's list is asked now
+    bool timerSet = false;     // the list is asked again once the lost change can no longer arrive
+    bool tapHeld = false;      // a tap waits for the look-up to be told what became of the earlier change
+    unsigned timerSerial = 0;  // which line the timer set asks for (a line ended meanwhile is not another's)
   };
   enum class Answer {
     Taken,    // the server took the change
@@ -151,6 +166,7 @@ private:
   void lookedUp(const JQStock& stock, std::optional<bool> held);
   std::shared_ptr<JQStockDetailManager> manager_;
   std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
+  unsigned timers_ = 0;
 };
 
 class JQStockDetailInteractor final : public JQInteractor<JQStockDetailInteractorOutput, JQStockDetailManager>,
@@ -161,6 +177,7 @@ public:
   void loadStockDetail(const JQStock& stock) override;
   void loadMinuteDataOfStock(const JQStock& stock) override;
   void loadDailyDataOfStock(const JQStock& stock) override;
+  bool favouriteTapHeld(const JQStock& stock) override;
 
 private:
   void changeFavourite(const JQStock& stock, bool faved);
@@ -177,6 +194,14 @@ bool jqFavouriteInDoubt(const JQStock& stock);
 // not show it (the mark goes back to what the partner holds).
 inline constexpr char kJQFavouriteNotYetText[] = "自选股设置结果未知，暂未生效，%s前仍可能生效";
 inline constexpr char kJQFavouriteNotTakenText[] = "上次自选股设置未生效";
+// ... when the list shows a change whose answer was lost, the mark having shown otherwise.
+inline constexpr char kJQFavouriteTakenText[] = "上次自选股设置已生效";
+// ... when a tap (or taps waiting behind the lost one) would change the stock while the
+// earlier change may still arrive and undo it: nothing is sent ("%s": from when).
+inline constexpr char kJQFavouriteEarlierStillArrivingText[] =
+    "上次自选股设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
+// ... when the list could not be read either: nothing is sent, the earlier stays not known.
+inline constexpr char kJQFavouriteNotReadText[] = "自选股设置结果未知，本次未提交，请稍后再试";
 
 class JQStockDetailViewInterface {
 public:
@@ -211,6 +236,7 @@ public:
   void loadDailyData();
   void favStock();
   void deFavStock();
+  bool favouriteTapHeld();
   void presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation);
 
   void stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
