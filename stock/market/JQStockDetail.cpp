@@ -411,6 +411,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
     // next opening or tap), nothing waiting goes, and the person is told.
     const bool timerSet = line.timerSet;
     line.waiting.clear();
+    line.toldNotKnown = line.toldNotKnown || tapsMade || mayStillArrive;
     if (!timerSet) lines_.erase(found);
     if (!onNotKnown) return;
     if (tapsMade) return onNotKnown(stock, markShown, kJQFavouriteNotReadText);
@@ -436,6 +437,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
       });
     }
     sdSetLocalMark(stock, *held);
+    line.toldNotKnown = true;
     if (onNotKnown)
       onNotKnown(stock, *held,
                  jqOutcomeTextAt(tapsMade ? kJQFavouriteEarlierStillArrivingText : kJQFavouriteNotYetText, until));
@@ -443,6 +445,8 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   }
   // Settled: the list shows the change, or it can no longer arrive.
   const bool taken = *held == line.confirmed;
+  const bool told = line.toldNotKnown;
+  line.toldNotKnown = false;
   line.lostAt.reset();
   if (line.waiting.empty() || !taken) {
     // Nothing waits, or what waited was made against a change that did not hold: the
@@ -452,7 +456,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
     lines_.erase(found);
     sdSetLocalMark(stock, *held);
     std::string said;
-    if (markShown != *held || tapsMade) said = taken ? kJQFavouriteTakenText : kJQFavouriteNotTakenText;
+    if (markShown != *held || tapsMade || told) said = taken ? kJQFavouriteTakenText : kJQFavouriteNotTakenText;
     if (onRestored && (markShown != *held || !said.empty())) onRestored(stock, *held, said);
     return;
   }

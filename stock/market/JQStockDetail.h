@@ -152,6 +152,7 @@ private:
     bool asking = false;       // the partner's list is asked now
     bool timerSet = false;     // the list is asked again once the lost change can no longer arrive
     bool tapHeld = false;      // a tap waits for the look-up to be told what became of the earlier change
+    bool toldNotKnown = false; // the person was told the change is not known: its end is told too
     unsigned timerSerial = 0;  // which line the timer set asks for (a line ended meanwhile is not another's)
   };
   enum class Answer {
