@@ -10,9 +10,12 @@
 // one request per stock at a time, in tap order. A change the server refuses, or one that
 // could not go out, puts the mark back to what the server last accepted, drops the taps
 // queued behind it and tells the screen, which restores its button and announces
-// "favedStockUpdated". A change whose answer is lost on the way keeps its mark, as the
-// server most likely carried it out, and the taps behind it go on. The queue outlives
-// the screen: taps still waiting when it closes are sent all the same.
+// "favedStockUpdated". A change whose answer is lost on the way is looked up in the
+// partner's list before anything behind it goes; the mark then shows what the list
+// holds, and while the change may still arrive the screen says so, with until when. A
+// tap while a change is not known flips nothing and sends nothing: the list is asked
+// and the person told what became of the earlier change. The queue outlives the screen:
+// taps still waiting behind an answer when it closes are sent all the same.
 #include "kit/core/Timer.h"
 #include "stock/foundation/JQStock.h"
 #include "stock/foundation/JQStockSeries.h"
@@ -111,8 +114,10 @@ public:
 // the mark back (favouriteRestored): a mark the server does not hold, shown as held,
 // would be a failure told as success; one request at a time is what lets a refusal
 // name the mark to put back, where two crossing answers could leave either. A change
-// whose answer was lost is looked up in the partner's list once its line is idle: the
-// mark then shows what the partner holds (favouriteRestored when that is not the mark).
+// whose answer was lost is looked up in the partner's list before the taps behind it
+// go: the mark then shows what the partner holds (favouriteRestored when that is not
+// the mark, favouriteNotKnown while the change may still arrive; the taps behind it
+// are then not sent, as the late change could undo them).
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
