@@ -16,6 +16,8 @@ namespace stock {
 namespace {
 
 void post(const char* name) { kit::Runtime::current().notifications().post(name); }
+// The selection tab's "favedStockUpdated" (declared with that screen, above this layer).
+constexpr char kJQUserFavouritesReplaced[] = "favedStockUpdated";
 
 // Each observer and name stands once in this set; the element's address is the owner
 // its observers are added under, so that removing one name's takes none of the
@@ -104,7 +106,14 @@ void JQUser::downloadFavedStockListWithJQApi(JQApi& api) {
     for (const auto& item : items)
       stocks.push_back(JQStock::instanceWithMarket(jqvalue::intValue(jqvalue::field(item, "stockMarket")),
                                                    jqvalue::text(jqvalue::field(item, "stockCode")).value_or("")));
-    if (auto db = database.lock()) db->updateFavFromRemote(stocks);
+    auto db = database.lock();
+    if (!db) return;
+    db->updateFavFromRemote(stocks);
+    // The marks were replaced behind the screens that list them (the selection tab loads
+    // them as it opens, before this answer comes): they are told, as after a change made
+    // on the stock's detail, so that none keeps showing a favourite the list no longer has.
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([] { post(kJQUserFavouritesReplaced); });
   });
 }
 

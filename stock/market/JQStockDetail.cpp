@@ -175,7 +175,14 @@ void JQStockDetailInteractor::loadDailyDataOfStock(const JQStock& stock) {
       }));
 }
 
+bool JQStockDetailInteractor::favouriteTapHeld(const JQStock& stock) {
+  return JQSession::sharedInstance().hasUserLogined() && favouriteQueue().holdsTaps(stock);
+}
+
 void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) {
+  // A change while an earlier one's outcome is not known changes nothing by itself: the
+  // earlier is looked up and told first.
+  if (favouriteTapHeld(stock)) return favouriteQueue().heldTap(stock, faved);
   JQStockDBManager& db = JQStockDBManager::sharedInstance();
   const bool before = db.favedStock(stock.stockMarket, stock.stockCode);
   if (faved) {
@@ -243,13 +250,39 @@ void JQFavouriteQueue::resume(const JQStock& stock) {
   if (lines_.count(key)) return;  // its line looks it up once idle
   auto kept = sdKeptFavourite(stock);
   Line line;
-  // The change sent is most likely held, as after a lost answer (the marks refilled from
-  // the partner's list at the login may not show it yet): the list settles it.
+  // The change sent is looked up as after a lost answer: the list settles it, and the
+  // mark shows what the list holds (told in words while the change may still arrive).
   line.confirmed = kept->note.faved;
   line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
-  sdSetLocalMark(stock, line.confirmed);
   lines_.emplace(key, line);
   lookUp(stock);
+}
+
+bool JQFavouriteQueue::holdsTaps(const JQStock& stock) const {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found != lines_.end()) {
+    const Line& line = found->second;
+    if (line.asking || line.timerSet || line.tapHeld) return true;
+    // A request of the stock awaits its answer: the tap queues behind it, in tap order.
+    if (line.inFlight) return false;
+  }
+  return jqFavouriteInDoubt(stock);
+}
+
+void JQFavouriteQueue::heldTap(const JQStock& stock, bool) {
+  const auto key = std::make_pair(stock.stockMarket, stock.stockCode);
+  auto found = lines_.find(key);
+  if (found == lines_.end()) {
+    auto kept = sdKeptFavourite(stock);
+    Line line;
+    line.confirmed = kept->note.faved;
+    line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
+    found = lines_.emplace(key, line).first;
+  }
+  found->second.tapHeld = true;
+  // Asked now, also where the list waits to be asked again once the change can no
+  // longer arrive: the person hears at once what became of it.
+  if (!found->second.asking) lookUp(stock);
 }
 
 void JQFavouriteQueue::change(const JQStock& stock, bool before, bool faved) {
@@ -318,8 +351,12 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
     // Taken with no earlier change in doubt: nothing is unknown any more. A lost one
     // stays kept until the list settles it.
     if (answer == Answer::Taken && !line.unsure) sdKeptFavourite(stock)->setUnknown(false);
-    if (answer == Answer::Lost) line.lostAt = sdKeptFavourite(stock)->sentAt().value_or(kit::Runtime::current().now());
-    if (line.waiting.empty() && line.unsure) return lookUp(stock);
+    // A lost one is looked up before anything waiting behind it goes: the waiting taps
+    // would otherwise race a change that may still arrive and undo them.
+    if (answer == Answer::Lost) {
+      line.lostAt = sdKeptFavourite(stock)->sentAt().value_or(kit::Runtime::current().now());
+      return lookUp(stock);
+    }
     sendNext(stock);
     return;
   }
@@ -335,8 +372,9 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
 
 void JQFavouriteQueue::lookUp(const JQStock& stock) {
   auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
-  if (found == lines_.end()) return;
+  if (found == lines_.end() || found->second.asking) return;
   found->second.inFlight = true;
+  found->second.asking = true;
   found->second.unsure = false;
   auto self = shared_from_this();
   manager_->loadFavedStocks([self, stock](const JQApiResponse& response) {
@@ -359,39 +397,72 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   if (found == lines_.end()) return;
   Line& line = found->second;
   line.inFlight = false;
-  // Not in the list while the lost change may still reach the partner proves nothing: the
-  // mark stays as most likely held, and the list is asked again once it can no longer
-  // arrive (taps made meanwhile wait for that answer). The timer keeps the queue alive
-  // until then, as a request on its way does: the screen may close, and the taps
-  // waiting behind the look-up still go out.
+  line.asking = false;
+  const bool tapHeld = std::exchange(line.tapHeld, false);
+  // Taps made while the change was not known (held, or waiting behind its lost answer).
+  const bool tapsMade = tapHeld || !line.waiting.empty();
   const kit::TimePoint now = kit::Runtime::current().now();
-  if (held && line.waiting.empty() && *held != line.confirmed && line.lostAt &&
-      now < jqMayStillArriveUntil(*line.lostAt)) {
-    line.inFlight = true;
-    kit::Timer::singleShot(jqMayStillArriveUntil(*line.lostAt) - now,
-                           [self = shared_from_this(), stock] { self->lookUp(stock); });
-    // The mark stays as most likely held (also where the marks were refilled from the list
-    // meanwhile); the screen says it is not known, and until when.
-    sdSetLocalMark(stock, line.confirmed);
-    if (onNotKnown)
-      onNotKnown(stock, line.confirmed, jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(*line.lostAt)));
+  const kit::TimePoint until = jqMayStillArriveUntil(line.lostAt.value_or(now));
+  const bool mayStillArrive = line.lostAt && now < until;
+  JQStockDBManager& db = JQStockDBManager::sharedInstance();
+  const bool markShown = db.favedStock(stock.stockMarket, stock.stockCode);
+  if (!held) {
+    // The list could not be read: the change stays kept as not known (looked up at the
+    // next opening or tap), nothing waiting goes, and the person is told.
+    const bool timerSet = line.timerSet;
+    line.waiting.clear();
+    line.toldNotKnown = line.toldNotKnown || tapsMade || mayStillArrive;
+    if (!timerSet) lines_.erase(found);
+    if (!onNotKnown) return;
+    if (tapsMade) return onNotKnown(stock, markShown, kJQFavouriteNotReadText);
+    if (mayStillArrive) onNotKnown(stock, markShown, jqOutcomeTextAt(kJQFavouriteNotYetText, until));
     return;
   }
-  const bool lateNotTaken = held && line.lostAt && *held != line.confirmed;
+  // Not in the list while the lost change may still reach the partner proves nothing.
+  // The mark shows what the partner holds, and words say the change is not known and
+  // until when; nothing waiting goes (a change the other way would be undone by the
+  // late one). The list is asked again once it can no longer arrive; the timer keeps
+  // the queue alive until then, as a request on its way does.
+  if (*held != line.confirmed && mayStillArrive) {
+    line.waiting.clear();
+    line.inFlight = true;
+    if (!line.timerSet) {
+      line.timerSet = true;
+      line.timerSerial = ++timers_;
+      kit::Timer::singleShot(until - now, [self = shared_from_this(), stock, serial = line.timerSerial] {
+        auto again = self->lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+        if (again == self->lines_.end() || again->second.timerSerial != serial) return;
+        again->second.timerSet = false;
+        self->lookUp(stock);
+      });
+    }
+    sdSetLocalMark(stock, *held);
+    line.toldNotKnown = true;
+    if (onNotKnown)
+      onNotKnown(stock, *held,
+                 jqOutcomeTextAt(tapsMade ? kJQFavouriteEarlierStillArrivingText : kJQFavouriteNotYetText, until));
+    return;
+  }
+  // Settled: the list shows the change, or it can no longer arrive.
+  const bool taken = *held == line.confirmed;
+  const bool told = line.toldNotKnown;
+  line.toldNotKnown = false;
   line.lostAt.reset();
-  // The list settles what was kept as not known: it shows the change, or the change can
-  // no longer arrive. Without the list it stays not known (looked up at the next opening).
-  if (held && line.waiting.empty()) sdKeptFavourite(stock)->setUnknown(false);
-  // Without the list the mark stays as most likely held. Taps made meanwhile go out as
-  // made; with none, the mark shows what the partner holds.
-  if (held && line.waiting.empty() && *held != line.confirmed) {
+  if (line.waiting.empty() || !taken) {
+    // Nothing waits, or what waited was made against a change that did not hold: the
+    // mark shows what the partner holds, told in words where it differs from what was
+    // shown or a tap waited for it.
+    sdKeptFavourite(stock)->setUnknown(false);
     lines_.erase(found);
     sdSetLocalMark(stock, *held);
-    // The lost change was not taken: the mark shows what the partner holds.
-    if (onRestored) onRestored(stock, *held, lateNotTaken ? kJQFavouriteNotTakenText : "");
+    std::string said;
+    if (markShown != *held || tapsMade || told) said = taken ? kJQFavouriteTakenText : kJQFavouriteNotTakenText;
+    if (onRestored && (markShown != *held || !said.empty())) onRestored(stock, *held, said);
     return;
   }
-  if (held) line.confirmed = *held;
+  line.confirmed = *held;
+  line.timerSet = false;
+  line.timerSerial = 0;
   sendNext(stock);
 }
 
@@ -452,6 +523,10 @@ void JQStockDetailPresenter::favStock() {
 }
 void JQStockDetailPresenter::deFavStock() {
   if (auto input = interactor()) input->deFavStock(stock_);
+}
+bool JQStockDetailPresenter::favouriteTapHeld() {
+  auto input = interactor();
+  return input && input->favouriteTapHeld(stock_);
 }
 
 void JQStockDetailPresenter::presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation) {
@@ -683,6 +758,8 @@ void JQStockDetailViewController::updateUIWhenDailyDataLoaded(const std::vector<
 void JQStockDetailViewController::updateUIWhenFavouriteNotKnown(bool faved, const std::string& said) {
   if (btnFav_) btnFav_->setSelected(faved);
   kit::Toast::show(said, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+  // The mark may have moved to what the partner holds: the lists showing it follow.
+  kit::Runtime::current().notifications().post(JQNoti_FavedStockUpdated);
 }
 
 void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, const std::string& said) {
@@ -692,6 +769,16 @@ void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, cons
 }
 
 void JQStockDetailViewController::favAction() {
+  // An earlier change's outcome is not known: the tap asks what became of it, and the
+  // button shows what it is told; it does not flip by itself.
+  if (auto presenter = eventHandler(); presenter && presenter->favouriteTapHeld()) {
+    if (btnFav_->isSelected()) {
+      presenter->deFavStock();
+    } else {
+      presenter->favStock();
+    }
+    return;
+  }
   if (auto presenter = eventHandler()) {
     if (btnFav_->isSelected()) {
       presenter->deFavStock();

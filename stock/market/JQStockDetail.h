@@ -10,9 +10,12 @@
 // one request per stock at a time, in tap order. A change the server refuses, or one that
 // could not go out, puts the mark back to what the server last accepted, drops the taps
 // queued behind it and tells the screen, which restores its button and announces
-// "favedStockUpdated". A change whose answer is lost on the way keeps its mark, as the
-// server most likely carried it out, and the taps behind it go on. The queue outlives
-// the screen: taps still waiting when it closes are sent all the same.
+// "favedStockUpdated". A change whose answer is lost on the way is looked up in the
+// partner's list before anything behind it goes; the mark then shows what the list
+// holds, and while the change may still arrive the screen says so, with until when. A
+// tap while a change is not known flips nothing and sends nothing: the list is asked
+// and the person told what became of the earlier change. The queue outlives the screen:
+// taps still waiting behind an answer when it closes are sent all the same.
 #include "kit/core/Timer.h"
 #include "stock/foundation/JQStock.h"
 #include "stock/foundation/JQStockSeries.h"
@@ -82,6 +85,9 @@ public:
   virtual void loadStockDetail(const JQStock& stock) = 0;
   virtual void loadMinuteDataOfStock(const JQStock& stock) = 0;
   virtual void loadDailyDataOfStock(const JQStock& stock) = 0;
+  // Whether a tap on the stock's favourite button is held until an earlier change whose
+  // outcome is not known has been looked up (the button then waits for what it is told).
+  virtual bool favouriteTapHeld(const JQStock&) { return false; }
 };
 
 class JQStockDetailInteractorOutput {
@@ -108,8 +114,10 @@ public:
 // the mark back (favouriteRestored): a mark the server does not hold, shown as held,
 // would be a failure told as success; one request at a time is what lets a refusal
 // name the mark to put back, where two crossing answers could leave either. A change
-// whose answer was lost is looked up in the partner's list once its line is idle: the
-// mark then shows what the partner holds (favouriteRestored when that is not the mark).
+// whose answer was lost is looked up in the partner's list before the taps behind it
+// go: the mark then shows what the partner holds (favouriteRestored when that is not
+// the mark, favouriteNotKnown while the change may still arrive; the taps behind it
+// are then not sent, as the late change could undo them).
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
@@ -123,6 +131,14 @@ public:
   std::function<void(const JQStock&, bool faved, const std::string& said)> onNotKnown;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
+  // Whether a tap on the stock now is held for a look-up: an earlier change's outcome is
+  // not known (its answer lost, or kept from an earlier screen or run) and no request of
+  // the stock awaits its answer here. A held tap changes nothing on screen by itself.
+  bool holdsTaps(const JQStock& stock) const;
+  // A held tap asking for `faved`: the partner's list is asked what became of the earlier
+  // change, and that is told (onNotKnown / onRestored) before anything goes. Nothing of
+  // this tap is sent: once told, the person taps again on a mark showing the truth.
+  void heldTap(const JQStock& stock, bool faved);
   // A change of the stock kept as not known (sent by an earlier screen, or before the
   // application was closed) is looked up in the partner's list, unless a line of the
   // stock is running already.
@@ -138,6 +154,11 @@ private:
     // When the last lost change's answer was given up on: until it can no longer reach
     // the partner, a list without it proves nothing, and the list is asked again then.
     std::optional<kit::TimePoint> lostAt;
+    bool asking = false;       // the partner's list is asked now
+    bool timerSet = false;     // the list is asked again once the lost change can no longer arrive
+    bool tapHeld = false;      // a tap waits for the look-up to be told what became of the earlier change
+    bool toldNotKnown = false; // the person was told the change is not known: its end is told too
+    unsigned timerSerial = 0;  // which line the timer set asks for (a line ended meanwhile is not another's)
   };
   enum class Answer {
     Taken,    // the server took the change
@@ -151,6 +172,7 @@ private:
   void lookedUp(const JQStock& stock, std::optional<bool> held);
   std::shared_ptr<JQStockDetailManager> manager_;
   std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
+  unsigned timers_ = 0;
 };
 
 class JQStockDetailInteractor final : public JQInteractor<JQStockDetailInteractorOutput, JQStockDetailManager>,
@@ -161,6 +183,7 @@ public:
   void loadStockDetail(const JQStock& stock) override;
   void loadMinuteDataOfStock(const JQStock& stock) override;
   void loadDailyDataOfStock(const JQStock& stock) override;
+  bool favouriteTapHeld(const JQStock& stock) override;
 
 private:
   void changeFavourite(const JQStock& stock, bool faved);
@@ -177,6 +200,14 @@ bool jqFavouriteInDoubt(const JQStock& stock);
 // not show it (the mark goes back to what the partner holds).
 inline constexpr char kJQFavouriteNotYetText[] = "自选股设置结果未知，暂未生效，%s前仍可能生效";
 inline constexpr char kJQFavouriteNotTakenText[] = "上次自选股设置未生效";
+// ... when the list shows a change whose answer was lost, the mark having shown otherwise.
+inline constexpr char kJQFavouriteTakenText[] = "上次自选股设置已生效";
+// ... when a tap (or taps waiting behind the lost one) would change the stock while the
+// earlier change may still arrive and undo it: nothing is sent ("%s": from when).
+inline constexpr char kJQFavouriteEarlierStillArrivingText[] =
+    "上次自选股设置结果未知，可能仍会生效，本次未提交；%s后可再次设置";
+// ... when the list could not be read either: nothing is sent, the earlier stays not known.
+inline constexpr char kJQFavouriteNotReadText[] = "自选股设置结果未知，本次未提交，请稍后再试";
 
 class JQStockDetailViewInterface {
 public:
@@ -211,6 +242,7 @@ public:
   void loadDailyData();
   void favStock();
   void deFavStock();
+  bool favouriteTapHeld();
   void presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation);
 
   void stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;

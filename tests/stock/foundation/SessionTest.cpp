@@ -230,9 +230,14 @@ TEST_F(Session, FavouritesDownloadReplacesTheLocalMarks) {
   transport->answer("GET", "/favourite/stock/list",
                     ScriptedTransport::ok({{"items", {{{"stockMarket", "1"}, {"stockCode", "000001"}},
                                                       {{"stockMarket", 0}, {"stockCode", "600000"}}}}}));
+  // The lists that show the marks are told they were replaced (they may have been loaded
+  // before the answer came).
+  int told = 0;
+  runtime.notifications().addObserver("favedStockUpdated", nullptr, [&](const kit::Notification&) { ++told; });
   JQApi api;
   JQUser::downloadFavedStockListWithJQApi(api);
   runtime.drain();
+  EXPECT_EQ(told, 1);
   auto favourites = db.findLocalFavedStockListWithPageIndex(0, 10);
   ASSERT_TRUE(favourites);
   ASSERT_EQ(favourites->size(), 2u);
@@ -244,6 +249,7 @@ TEST_F(Session, FavouritesDownloadReplacesTheLocalMarks) {
   JQUser::downloadFavedStockListWithJQApi(api);
   runtime.drain();
   EXPECT_EQ(db.findLocalFavedStockListWithPageIndex(0, 10)->size(), 2u);
+  EXPECT_EQ(told, 1) << "nothing replaced, nothing told";
 }
 
 }  // namespace

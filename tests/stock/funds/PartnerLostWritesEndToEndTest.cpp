@@ -247,12 +247,13 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
            if (item.value("stockCode", "") == stock.stockCode) return "自选股中有它";
          return "自选股中没有它";
        },
-       // Not in the list yet while the change may still reach the partner: the mark stays.
-       {"删自选", "删自选", "删自选"},
+       // Not in the list yet while the change may still reach the partner: the mark shows
+       // what the partner holds, and words say it may still take effect.
+       {"删自选", "加自选", "加自选"},
        {"自选股中有它", "自选股中有它", "自选股中没有它"},
        {1, 1, 0},
        // The stock's detail opened again looks the kept change up: not shown yet, it may
-       // still arrive; the mark stays and the time is told.
+       // still arrive; the mark shows what the partner holds and the time is told.
        [&](Run& r, const std::function<void()>& release) -> std::string {
          const int listsBefore = countLogged("GET /favourite/stock/list", " 200");
          JQStockDetailWireframe().pushStockDetail(*std::static_pointer_cast<JQStock>(r.keep), *r.m->stack);
@@ -267,7 +268,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          release();
          return said;
        },
-       std::string("删自选，") + clockless(kJQFavouriteNotYetText), "自选股中有它", 1},
+       std::string("加自选，") + clockless(kJQFavouriteNotYetText), "自选股中有它", 1},
 
       {"card binding", "/bankcard/advance",
        [&](Run& r) {

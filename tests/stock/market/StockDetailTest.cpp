@@ -239,9 +239,9 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   EXPECT_EQ(announced, 5);
 
   // A change whose answer is lost (no answer, or one that cannot be read) keeps its mark,
-  // as the server most likely carried it out: the button, the local mark and so the
-  // favourites list agree with it, and the taps queued behind it go on in order. Once no
-  // tap waits, the partner's list is asked: it holds what was sent last here.
+  // as the server most likely carried it out, until the partner's list says: it is
+  // looked up before the taps queued behind it go, and they go on in order once the list
+  // shows it.
   for (kit::HttpResponse lost : {ScriptedTransport::timedOut(), ScriptedTransport::reply(502, "<html>")}) {
     const bool before = faved("600000");
     const size_t sent = favRequests().size();
@@ -253,14 +253,14 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     const char* second = before ? "POST" : "DELETE";
     ASSERT_TRUE(transport->replyPending(first, "/stock/favourite", lost));
     runtime.drain();
-    EXPECT_EQ(faved("600000"), !before);
+    EXPECT_EQ(favRequests().size(), sent + 1) << "the lost one is looked up first";
     EXPECT_EQ(screen->btnFav()->isSelected(), !before);
-    ASSERT_TRUE(transport->replyPending(second, "/stock/favourite", lost));
+    const json firstHeld = before ? json::array() : json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}});
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", firstHeld}})));
+    runtime.drain();
+    ASSERT_TRUE(transport->replyPending(second, "/stock/favourite", ScriptedTransport::ok()));
     runtime.drain();
     ASSERT_TRUE(transport->replyPending(first, "/stock/favourite", ScriptedTransport::ok()));
-    runtime.drain();
-    const json held = before ? json::array() : json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}});
-    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
     runtime.drain();
     EXPECT_EQ(favRequests().size(), sent + 3);
     EXPECT_EQ(faved("600000"), !before);
@@ -270,9 +270,9 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   EXPECT_EQ(announced, 11) << "only the taps announced a change";
 
   // A change whose answer is lost and which the partner's list does not show: while it
-  // may still reach the partner that proves nothing, and the mark stays; once it can no
-  // longer arrive, the list is asked again, and the mark and the button show what the
-  // partner holds.
+  // may still reach the partner that proves nothing; the mark shows what the partner
+  // holds and the person is told until when it may still take effect. Once it can no
+  // longer arrive, the list is asked again.
   {
     const bool before = faved("600000");
     const kit::TimePoint sentAt = runtime.now();
@@ -284,8 +284,8 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
     ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
     runtime.drain();
-    EXPECT_EQ(faved("600000"), !before) << "it may still arrive";
-    EXPECT_EQ(screen->btnFav()->isSelected(), !before);
+    EXPECT_EQ(faved("600000"), before) << "what the partner holds";
+    EXPECT_EQ(screen->btnFav()->isSelected(), before);
     ASSERT_TRUE(kit::Toast::shown());
     EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQFavouriteNotYetText, jqMayStillArriveUntil(sentAt)));
     runtime.advance(kJQMayStillArrive);
@@ -294,7 +294,11 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     runtime.drain();
     EXPECT_EQ(faved("600000"), before);
     EXPECT_EQ(screen->btnFav()->isSelected(), before);
-    EXPECT_EQ(announced, 13);
+    EXPECT_FALSE(jqFavouriteInDoubt(JQStock::instanceWithMarket(0, "600000")));
+    // The person told it was not known is told how it ended.
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), kJQFavouriteNotTakenText);
+    EXPECT_EQ(announced, 14);
   }
 
   // A change that cannot go out (no network) never reached the server: the mark goes back.
@@ -305,7 +309,7 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   runtime.drain();
   EXPECT_EQ(faved("600000"), held);
   EXPECT_EQ(screen->btnFav()->isSelected(), held);
-  EXPECT_EQ(announced, 15);
+  EXPECT_EQ(announced, 16);
 }
 
 TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {
@@ -327,33 +331,78 @@ TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {
   EXPECT_TRUE(faved("600000"));
 }
 
-// A tap made while a lost change waits to be looked up again is not lost with the
-// screen: the look-up keeps the queue, and the tap goes out after it.
-TEST_F(StockDetailTest, ATapWaitingOnALostChangesLookUpGoesOutAfterTheScreenCloses) {
-  const bool before = faved("600000");
-  const std::string add = std::string(before ? "DELETE" : "POST"), undo = std::string(before ? "POST" : "DELETE");
-  {
-    auto screen = openDetail();
+// A tap while an earlier change's outcome is not known (its answer lost, the partner's
+// list not showing it while it may still arrive) changes nothing on screen by itself and
+// sends nothing: the list is asked what became of the earlier change and that is told,
+// the mark showing what the partner holds. A tap after that goes as a first one does.
+TEST_F(StockDetailTest, ATapWhileAChangeIsNotKnownLooksItUpAndTellsItFirst) {
+  auto screen = openDetail();
+  enum class Found { Landed, NotYet, NotRead, RanOut };
+  struct Case {
+    const char* name;
+    Found found;
+    const char* said;  // what the tap is told (the time, where there is one, is the earlier's)
+    bool markIsTheEarlier;
+  };
+  const Case cases[] = {
+      {"the earlier landed late", Found::Landed, kJQFavouriteTakenText, true},
+      {"not shown, may still arrive", Found::NotYet, kJQFavouriteEarlierStillArrivingText, false},
+      {"the list not read", Found::NotRead, kJQFavouriteNotReadText, false},
+      {"not shown, can no longer arrive", Found::RanOut, kJQFavouriteNotTakenText, false},
+  };
+  const JQStock stock = JQStock::instanceWithMarket(0, "600000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool before = faved("600000");
+    const json holds = json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}});
+    const json heldBefore = before ? holds : json::array(), heldEarlier = before ? json::array() : holds;
+    const kit::TimePoint sentAt = runtime.now();
     ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
     runtime.drain();
-    ASSERT_TRUE(transport->replyPending(add, "/stock/favourite", ScriptedTransport::timedOut()));
+    ASSERT_TRUE(transport->replyPending(before ? "DELETE" : "POST", "/stock/favourite", ScriptedTransport::timedOut()));
     runtime.drain();
-    // The partner's list does not show it yet: it may still arrive, and the look-up waits.
-    const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
-    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", heldBefore}})));
     runtime.drain();
+    ASSERT_EQ(screen->btnFav()->isSelected(), before);
+    const size_t sent = favRequests().size();
+    if (c.found == Found::RanOut) {
+      runtime.advance(kJQMayStillArrive);
+      runtime.drain();
+    }
+    // The tap asks for the earlier change again: the button waits for what it is told.
     ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
     runtime.drain();
-    EXPECT_EQ(favRequests(), (std::vector<std::string>{add + " 600000"}));
-    stack->pop(false);
-    runtime.advance(std::chrono::seconds(1));
+    EXPECT_EQ(screen->btnFav()->isSelected(), before) << "no flip without words";
+    EXPECT_EQ(faved("600000"), before);
+    const kit::HttpResponse list = c.found == Found::NotRead ? ScriptedTransport::timedOut()
+                                   : ScriptedTransport::ok({{"items", c.found == Found::Landed ? heldEarlier : heldBefore}});
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", list));
+    runtime.drain();
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(c.said, jqMayStillArriveUntil(sentAt)));
+    EXPECT_EQ(screen->btnFav()->isSelected(), c.markIsTheEarlier ? !before : before);
+    EXPECT_EQ(faved("600000"), c.markIsTheEarlier ? !before : before);
+    EXPECT_EQ(favRequests().size(), sent) << "nothing went";
+    // Still not known: the list is asked again once the earlier can no longer arrive.
+    if (c.found == Found::NotYet || c.found == Found::NotRead) {
+      EXPECT_TRUE(jqFavouriteInDoubt(stock));
+      runtime.advance(kJQMayStillArrive);
+      runtime.drain();
+      ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", heldBefore}})));
+      runtime.drain();
+      EXPECT_EQ(kit::Toast::shown() ? kit::Toast::shown()->text() : "", kJQFavouriteNotTakenText);
+    }
+    EXPECT_FALSE(jqFavouriteInDoubt(stock));
+    // Settled: the next tap goes at once, as a first change does.
+    const bool now = faved("600000");
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    EXPECT_EQ(screen->btnFav()->isSelected(), !now);
+    ASSERT_TRUE(transport->replyPending(now ? "DELETE" : "POST", "/stock/favourite", ScriptedTransport::ok()));
+    runtime.drain();
+    EXPECT_EQ(transport->pendingCount(), 0u);
+    runtime.advance(std::chrono::seconds(2));  // the toast goes
   }
-  runtime.advance(kJQMayStillArrive);
-  runtime.drain();
-  const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
-  ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
-  runtime.drain();
-  EXPECT_EQ(favRequests(), (std::vector<std::string>{add + " 600000", undo + " 600000"}));
 }
 
 TEST_F(StockDetailTest, WithoutAMemberOnlyTheLocalMarkChanges) {
