@@ -112,8 +112,8 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBankCardListShows(bankList_, kept); });
   // A binding the list does not show may still arrive: said above the rows (or the
   // empty picture) until the list shows it or is asked again once it cannot.
-  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), barBottom(), tableView_.get(),
-                    barBottom());
+  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), cards::barBottom(), tableView_.get(),
+                    cards::barBottom());
   if (tableView_) tableView_->reloadData();
 }
 
