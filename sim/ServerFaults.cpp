@@ -124,6 +124,11 @@ bool takeRelease(const std::string& outageFile) {
   return !file.empty() && ::unlink(file.c_str()) == 0;
 }
 
+void ReleaseGate::pass(const std::string& outageFile, const std::function<void()>& release) {
+  std::lock_guard lock(mutex_);
+  if (takeRelease(outageFile)) release();
+}
+
 std::string clockShiftFile(const std::string& outageFile) {
   return outageFile.empty() ? std::string() : outageFile + ".clock";
 }

@@ -4,6 +4,8 @@
 // demonstrations use them to see what the application does when the network fails at
 // the worst moment.
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,18 @@ std::vector<std::string> heldRequestCodes(const std::string& outageFile);
 std::string releaseFile(const std::string& outageFile);
 // True once for each appearance of that file (removed here).
 bool takeRelease(const std::string& outageFile);
+
+// Lets the held requests through before the request at hand is served, once the release
+// file has appeared. Every request passes it: one that comes while another server thread
+// is letting them through waits until they are done, so that whichever thread takes the
+// file, no request that came after the release is served before the held ones.
+class ReleaseGate {
+ public:
+  void pass(const std::string& outageFile, const std::function<void()>& release);
+
+ private:
+  std::mutex mutex_;
+};
 
 // The file beside the outage file that holds how far the service's clock runs from its
 // usual time, in whole seconds, signed (the console's "service clock payment +3s"): a

@@ -59,7 +59,7 @@ bool PartnerSimulator::start(int port) {
       return;
     }
     if (takeSessionExpiry(options_.outageFile)) service->expireAllTokens();
-    if (takeRelease(options_.outageFile)) releaseHeld();
+    releaseGate_.pass(options_.outageFile, [this] { releaseHeld(); });
     if (holdsUp(request)) {
       closeConnectionOf(request);
       return;

@@ -3,6 +3,7 @@
 // signed envelopes of the stock module and answers them. Requests are served on the
 // server's own threads. Sessions, favourites and orders live as long as the simulator,
 // across stop() and start().
+#include "sim/ServerFaults.h"
 #include "sim/partner/PartnerOptions.h"
 
 #include <chrono>
@@ -101,6 +102,7 @@ private:
     std::chrono::system_clock::time_point heldAt;  // the service's clock
   };
   std::chrono::system_clock::time_point clockNow() const;
+  ReleaseGate releaseGate_;
   std::mutex heldMutex_;
   std::string holdPattern_;
   std::vector<HeldRequest> held_;

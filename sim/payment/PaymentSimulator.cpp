@@ -78,7 +78,7 @@ bool PaymentSimulator::start(int port) {
     }
     shift->store(clockShift(outageFile).count());
     if (takeSessionExpiry(outageFile)) service->expireAllSessions();
-    if (takeRelease(outageFile)) releaseHeld();
+    releaseGate_.pass(outageFile, [this] { releaseHeld(); });
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
     std::string body;

@@ -4,6 +4,7 @@
 // document, backed by a SQLite store; GET /pictures/<name>.png and /help/<id> serve the
 // pictures and help pages its replies point at. Requests are served on the server's
 // own threads.
+#include "sim/ServerFaults.h"
 #include "sim/payment/PaymentOptions.h"
 
 #include <functional>
@@ -72,6 +73,7 @@ private:
   // Whether the request of this body is held up (and so kept for the release).
   bool holdsUp(const std::string& body);
 
+  ReleaseGate releaseGate_;
   std::mutex heldMutex_;
   std::vector<std::string> holdCodes_;
   std::vector<std::string> held_;  // the bodies held, in the order they came

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -127,6 +130,41 @@ TEST_F(HeldRequestsTest, AHeldRequestIsCarriedOutOnlyAtItsReleaseAndOnlyWithinTh
     EXPECT_EQ(available(), before - taken - 100);
     advance(std::chrono::seconds(1));
   }
+}
+
+// Two requests come at once after the console's release, on two server threads: the one
+// whose thread does not take the release file is served only once the held requests have
+// reached the service, never before them.
+TEST(ReleaseGateTest, ARequestComingAfterTheReleaseWaitsForTheHeldOnesWhicheverThreadLetsThemThrough) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("paysim-gate-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string outageFile = (folder / "payment").string();
+  std::ofstream(sim::releaseFile(outageFile)) << "release\n";
+
+  sim::ReleaseGate gate;
+  std::promise<void> letting, done;
+  std::atomic<bool> heldServed{false};
+  std::thread first([&] {
+    gate.pass(outageFile, [&] {
+      letting.set_value();
+      done.get_future().wait();
+      heldServed = true;
+    });
+  });
+  letting.get_future().wait();
+  std::atomic<bool> servedAfterHeld{false};
+  std::thread second([&] {
+    gate.pass(outageFile, [] { ADD_FAILURE() << "the held requests were let through twice"; });
+    servedAfterHeld = heldServed.load();
+  });
+  // The second request has come; the held ones are still on their way in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  done.set_value();
+  first.join();
+  second.join();
+  EXPECT_TRUE(servedAfterHeld);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
