@@ -2,6 +2,7 @@
 
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 
 namespace tarnwel {
 
@@ -17,7 +18,7 @@ void TWLAddressCitySelectViewController::viewDidLoad() {
   view()->setBackgroundColor(panelGrey());
   locatePicker_ = WQArea2PickerView::make(WQArea2PickerView::kStyleWithDistricts, weakAs<WQArea2PickerDelegate>(),
                                           weakAs<WQArea2PickerDatasource>());
-  locatePicker_->setFrame({0, barBottom(), mainScreenSize().width, WQArea2PickerView::kHeight});
+  locatePicker_->setFrame({0, TWLCommon::navigationBarBottom(), mainScreenSize().width, WQArea2PickerView::kHeight});
   log("pstart");
   view()->addSubview(locatePicker_);
   log("pend");

@@ -6,6 +6,7 @@
 #include "tarnwel/account/TWLAddressModifyViewController.h"
 #include "tarnwel/account/TWLAddressWrites.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 
@@ -29,7 +30,7 @@ bool TWLAddressInfoViewController::askList() {
 void TWLAddressInfoViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = mainScreenSize();
-  const double top = barBottom();
+  const double top = TWLCommon::navigationBarBottom();
   view()->setBackgroundColor(panelGrey());
   scrollView_ = kit::ScrollView::make({0, top, screen.width, screen.height - top});
   scrollView_->setContentSize({screen.width, 550});

@@ -9,6 +9,7 @@
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -34,7 +35,7 @@ void TWLAddressModifyViewController::viewDidLoad() {
   }
 
   const kit::Size screen = mainScreenSize();
-  const double top = barBottom();
+  const double top = TWLCommon::navigationBarBottom();
   view()->setBackgroundColor(panelGrey());
   scrollView_ = kit::ScrollView::make({0, top, screen.width, screen.height - top});
   scrollView_->setContentSize({screen.width, 550});

@@ -19,7 +19,7 @@ void TWLRegistrationAgreementViewController::viewDidLoad() {
   const double h = kit::UiContext::current().profile().size.height;
   view()->setBackgroundColor(account::kBandColor);
 
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   webView_ = kit::WebView::make({0, top, w, h - 64});
   webView_->setBackgroundColor(account::kBandColor);
   view()->addSubview(webView_);

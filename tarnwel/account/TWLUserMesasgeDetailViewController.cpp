@@ -4,6 +4,7 @@
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 
 namespace tarnwel {
 
@@ -58,7 +59,7 @@ void TWLUserMesasgeDetailViewController::viewDidLoad() {
   contentLabel->setNumberOfLines(0);
   contentLabel->setFrame({15, head->frame().maxY(), width - 30, contentLabel->sizeThatFits({width - 30, 0}).height});
 
-  scrollView_ = kit::ScrollView::make({0, barBottom(), width, screen.height - 64});
+  scrollView_ = kit::ScrollView::make({0, TWLCommon::navigationBarBottom(), width, screen.height - 64});
   scrollView_->setContentSize({view()->frame().width(), contentLabel->frame().height() + 58});
   scrollView_->addSubview(head);
   scrollView_->addSubview(contentLabel);

@@ -5,6 +5,7 @@
 #include "kit/ui/TableCell.h"
 #include "tarnwel/account/TWLUserMesasgeDetailViewController.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCircleView.h"
 #include "tarnwel/models/TWLReplyRows.h"
 
@@ -40,7 +41,7 @@ void TWLUserMesasgeViewController::viewDidLoad() {
   const kit::Size screen = mainScreenSize();
   view()->setBackgroundColor(panelGrey());
 
-  tableView_ = kit::TableView::make({0, barBottom(), screen.width, screen.height - 64});
+  tableView_ = kit::TableView::make({0, TWLCommon::navigationBarBottom(), screen.width, screen.height - 64});
   tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
   tableView_->setBackgroundColor(kit::Color::clear());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());

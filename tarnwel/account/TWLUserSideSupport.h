@@ -1,13 +1,12 @@
 #pragma once
 // Small things the user centre's side screens (notices, payment devices, delivery
-// addresses) share: the main screen's size and bar height, the platform's greys, the
+// addresses) share: the main screen's size, the platform's greys, the
 // toast of a reply's text, the request-layer log and the text helpers of their checks.
 #include "kit/core/Text.h"
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Geometry.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/service/ServiceContext.h"
 
 #include <string>
@@ -18,8 +17,6 @@ namespace tarnwel::userside {
 inline kit::Size mainScreenSize() {
   return kit::UiContext::exists() ? kit::UiContext::current().profile().size : kit::Size{320, 568};
 }
-// Where the content starts under the top bar: 64 from system version 7 on, else 44.
-inline double barBottom() { return TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44; }
 
 inline constexpr kit::Color grey() { return kit::Color::white(0.5); }
 inline constexpr kit::Color lightGrey() { return kit::Color::white(2.0 / 3); }

@@ -6,7 +6,6 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -19,7 +18,6 @@ kit::Size screenSize() {
   return kit::UiContext::exists() ? kit::UiContext::current().profile().size : kit::Size{320, 568};
 }
 
-double barBottom() { return TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44; }
 
 std::string textOf(const Dictionary& row, std::string_view key) {
   auto it = row.find(key);

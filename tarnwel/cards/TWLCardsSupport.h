@@ -1,5 +1,5 @@
 #pragma once
-// What the bank-card screens share: the screen's size and bar height, their greys, the
+// What the bank-card screens share: the screen's size, their greys, the
 // text of a reply row's key, a card's bank name as the rows show it, and the content
 // of a card row (icon, bank, masked number, masked holder, arrow).
 #include "kit/gfx/Color.h"
@@ -26,8 +26,6 @@ inline constexpr kit::Color kPanelGrey = kit::Color::rgb(240, 240, 240);
 inline constexpr kit::Color kDarkText = kit::Color::rgb(45, 50, 55);
 
 kit::Size screenSize();
-// Where the content starts under the top bar: 64 from system version 7 on, else 44.
-double barBottom();
 
 // The row's text under the key; "" when it has none.
 std::string textOf(const Dictionary& row, std::string_view key);

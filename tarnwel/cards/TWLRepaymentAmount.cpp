@@ -8,6 +8,7 @@
 #include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -80,7 +81,7 @@ void TWLRepaymentAmountScene::viewDidLoad() {
   view()->setBackgroundColor(cards::kPanelGrey);
   std::weak_ptr<TWLRepaymentAmountScene> weak = weakAs<TWLRepaymentAmountScene>();
 
-  double y = cards::barBottom() + 15;
+  double y = TWLCommon::navigationBarBottom() + 15;
   auto header = cards::whiteBand(y, 60);
   bankIcon_ = kit::ImageView::make({14, 11, 38, 38});
   header->addSubview(bankIcon_);

@@ -8,6 +8,7 @@
 #include "kit/ui/TextField.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -122,7 +123,7 @@ void TWLRepaymentVerifyScene::viewDidLoad() {
   const double w = cards::screenSize().width;
   view()->setBackgroundColor(cards::kPanelGrey);
   std::weak_ptr<TWLRepaymentVerifyScene> weak = weakAs<TWLRepaymentVerifyScene>();
-  const double y = cards::barBottom() + 15;
+  const double y = TWLCommon::navigationBarBottom() + 15;
   auto row = cards::whiteBand(y, 45);
   verifyCodeTf_ = kit::TextField::make({15, 0, w - 15 - 131, 45});
   verifyCodeTf_->setPlaceholder("请输入短信验证码");

@@ -8,6 +8,7 @@
 #include "kit/ui/Window.h"
 #include "tarnwel/cards/TWLCardWrites.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -112,8 +113,8 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBankCardListShows(bankList_, kept); });
   // A binding the list does not show may still arrive: said above the rows (or the
   // empty picture) until the list shows it or is asked again once it cannot.
-  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), cards::barBottom(), tableView_.get(),
-                    cards::barBottom());
+  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), TWLCommon::navigationBarBottom(), tableView_.get(),
+                    TWLCommon::navigationBarBottom());
   if (tableView_) tableView_->reloadData();
 }
 
@@ -138,7 +139,7 @@ void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& r
   if (welcomeImageView_) welcomeImageView_->setHidden(true);
   if (!tableView_) {
     const kit::Size screen = screenSize();
-    tableView_ = kit::TableView::make({0, cards::barBottom(), screen.width, screen.height - 140.5});
+    tableView_ = kit::TableView::make({0, TWLCommon::navigationBarBottom(), screen.width, screen.height - 140.5});
     tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
     tableView_->setBackgroundColor(kPanelGrey);
     tableView_->setTableFooterView(kit::View::make());

@@ -11,6 +11,7 @@
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/cards/TWLServiceOlderRepayment.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLFormRows.h"
@@ -106,7 +107,7 @@ void TWLServiceCreditCardAddViewController::viewDidLoad() {
   const double w = screen.width;
   view()->setBackgroundColor(cards::kPanelGrey);
   std::weak_ptr<TWLServiceCreditCardAddViewController> weak = weakAs<TWLServiceCreditCardAddViewController>();
-  const double top = cards::barBottom() + 14;
+  const double top = TWLCommon::navigationBarBottom() + 14;
   auto band = cards::whiteBand(top, 45 * 3 + 28);
   auto field = [&](double y, const char* placeholder, double width) {
     auto f = kit::TextField::make({13, y, width, 45});

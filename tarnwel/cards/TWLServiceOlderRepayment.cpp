@@ -7,6 +7,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
@@ -54,7 +55,7 @@ void TWLServiceBaseRepaymentViewController::viewDidLoad() {
   const double w = cards::screenSize().width;
   view()->setBackgroundColor(cards::kPanelGrey);
   std::weak_ptr<TWLServiceBaseRepaymentViewController> weak = weakAs<TWLServiceBaseRepaymentViewController>();
-  double y = cards::barBottom() + 14;
+  double y = TWLCommon::navigationBarBottom() + 14;
   auto header = cards::whiteBand(y, 60);
   header->addSubview(cards::bankCardRowContent(cardValue("bankId"), cardValue("bankName"), cardValue("accountNo"),
                                                cardValue("name"), w, false));

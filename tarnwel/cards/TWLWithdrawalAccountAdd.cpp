@@ -13,6 +13,7 @@
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepTwoViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -94,7 +95,7 @@ void TWLWithdrawalAccountAddStepOneViewController::viewDidLoad() {
   view()->setBackgroundColor(kPanelGrey);
   std::weak_ptr<TWLWithdrawalAccountAddStepOneViewController> weak =
       weakAs<TWLWithdrawalAccountAddStepOneViewController>();
-  const double top = cards::barBottom();
+  const double top = TWLCommon::navigationBarBottom();
   view()->addSubview(accountAddLabel({15, top + 5, w - 30, 30}, payeeTipLabelText_, 14));
 
   auto panel = whiteBand(top + 35, 90);
@@ -220,7 +221,7 @@ void TWLWithdrawalMerchantCardOwnerViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = screenSize();
   view()->setBackgroundColor(kPanelGrey);
-  tableView_ = kit::TableView::make({0, cards::barBottom(), screen.width, screen.height - cards::barBottom()});
+  tableView_ = kit::TableView::make({0, TWLCommon::navigationBarBottom(), screen.width, screen.height - TWLCommon::navigationBarBottom()});
   tableView_->setBackgroundColor(kPanelGrey);
   tableView_->setTableFooterView(kit::View::make());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
@@ -292,7 +293,7 @@ void TWLWithdrawalAccountAddStepTwoViewController::viewDidLoad() {
   setTitleText(transferMode() ? "添加转账账户" : "添加提款账户");
   TWLBaseViewController::viewDidLoad();
   const double w = screenSize().width;
-  const double top = cards::barBottom();
+  const double top = TWLCommon::navigationBarBottom();
   view()->setBackgroundColor(kPanelGrey);
   view()->addSubview(accountAddLabel({15, top + 5, w - 30, 30}, transferMode() ? "收款人开户行信息" : "提款人开户行信息", 14));
   auto panel = whiteBand(top + 35, 135);

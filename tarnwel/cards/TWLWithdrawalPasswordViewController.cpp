@@ -8,6 +8,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
@@ -42,7 +43,7 @@ void TWLWithdrawalPasswordViewController::viewDidLoad() {
   const double w = screenSize().width;
   view()->setBackgroundColor(kPanelGrey);
   std::weak_ptr<TWLWithdrawalPasswordViewController> weak = weakAs<TWLWithdrawalPasswordViewController>();
-  auto band = whiteBand(cards::barBottom() + 15, 45);
+  auto band = whiteBand(TWLCommon::navigationBarBottom() + 15, 45);
   passwordTextField_ = kit::TextField::make({15, 0, w - 30, 45});
   passwordTextField_->setPlaceholder("请输入账户登录密码，非银行卡密码");
   passwordTextField_->setFont(kit::Font::named("ArialMT", 17));
@@ -57,7 +58,7 @@ void TWLWithdrawalPasswordViewController::viewDidLoad() {
   doneButton_ = TWLCompletionButton::make();
   doneButton_->setTitle("确认提款");
   const kit::Rect frame = doneButton_->frame();
-  doneButton_->setFrame({(w - frame.width()) / 2, cards::barBottom() + 85, frame.width(), frame.height()});
+  doneButton_->setFrame({(w - frame.width()) / 2, TWLCommon::navigationBarBottom() + 85, frame.width(), frame.height()});
   doneButton_->onTap = [weak](kit::Button&) {
     if (auto screen = weak.lock()) screen->confirmWithdrawal();
   };
@@ -211,7 +212,7 @@ void TWLWithdrawalPaymentCompletionViewController::viewDidLoad() {
   const double w = screenSize().width;
   view()->setBackgroundColor(kPanelGrey);
   if (backButton()) backButton()->setHidden(true);
-  const double y = cards::barBottom() + 30;
+  const double y = TWLCommon::navigationBarBottom() + 30;
   view()->addSubview(kit::ImageView::make({40, y, 60, 60}, kit::ImageRef("registration_completion")));
   const std::pair<int, const char*> lines[] = {{0, "您已提款成功,"}, {1, "请留意银行卡余额！"}};
   for (auto [line, text] : lines) {

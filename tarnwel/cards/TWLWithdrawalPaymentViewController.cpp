@@ -7,6 +7,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
@@ -73,7 +74,7 @@ void TWLWithdrawalPaymentViewController::buildViews() {
   view()->setBackgroundColor(kPanelGrey);
   std::weak_ptr<TWLWithdrawalPaymentViewController> weak = weakAs<TWLWithdrawalPaymentViewController>();
 
-  double y = cards::barBottom() + 15;
+  double y = TWLCommon::navigationBarBottom() + 15;
   auto cardBand = whiteBand(y, 60);
   cardBand->addSubview(bankCardRowContent(bankCard_.bankId, bankCard_.cardBankName, bankCard_.cardCardNo,
                                           bankCard_.cardUserName, w, false));

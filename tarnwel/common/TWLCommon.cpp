@@ -71,6 +71,8 @@ kit::Image TWLCommon::imageWithColor(const kit::Color& color) { return kit::Imag
 
 bool TWLCommon::OSVersionIsAtLeastIOS7() { return profile().isAtLeast7(); }
 
+double TWLCommon::navigationBarBottom() { return OSVersionIsAtLeastIOS7() ? 64 : 44; }
+
 bool TWLCommon::screenIsIphone4() { return profile().size.height == 480; }
 
 kit::AttributedText TWLCommon::stringChange(std::string text) {
@@ -82,7 +84,7 @@ kit::AttributedText TWLCommon::stringChange(std::string text) {
 
 std::shared_ptr<kit::View> TWLCommon::initWith(std::string imageName, int step) {
   const double width = profile().size.width;
-  const double topBar = OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double topBar = navigationBarBottom();
   auto view = kit::View::make({0, topBar, width, 93});
   view->setBackgroundColor(kit::Color::clear());
   auto container = kit::View::make({0, 25, width, 70});

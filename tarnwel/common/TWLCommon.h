@@ -43,6 +43,8 @@ public:
   // A 1 x 1 point picture of the colour.
   static kit::Image imageWithColor(const kit::Color& color);
   static bool OSVersionIsAtLeastIOS7();
+  // Where the content starts under the top bar: 64 from system version 7 on, else 44.
+  static double navigationBarBottom();
   // The main screen is exactly 480 points high.
   static bool screenIsIphone4();
   // The text with a line spacing of 3.

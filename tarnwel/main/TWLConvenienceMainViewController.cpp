@@ -77,7 +77,7 @@ void TWLConvenienceMainViewController::viewWillAppear(bool animated) {
 void TWLConvenienceMainViewController::initBannerView() {
   const kit::Size screen = screenSize();
   const double w = screen.width;
-  const double bannerY = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double bannerY = TWLCommon::navigationBarBottom();
   bannerScrollView_ = KKScrollView::make({0, bannerY, w, 129}, std::nullopt, true, "main_banner_defalut");
   auto weak = weakAs<TWLConvenienceMainViewController>();
   bannerScrollView_->imageLoader = [weak](kit::ImageView& page, const std::string& address) {

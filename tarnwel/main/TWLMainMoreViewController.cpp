@@ -36,7 +36,7 @@ void TWLMainMoreViewController::viewDidLoad() {
     if (partner != menuUnselectedList_.end()) menuUnselectedList_.erase(partner);
   }
   const kit::Size screen = kit::UiContext::current().profile().size;
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   tableView_ = kit::TableView::make({0, top, screen.width, screen.height - 64});
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());

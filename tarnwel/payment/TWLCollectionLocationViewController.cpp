@@ -38,7 +38,7 @@ void TWLCollectionLocationViewController::viewDidLoad() {
 }
 
 void TWLCollectionLocationViewController::showUserLocation() {
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   mapView_ = TWLMapView::make({0, top, screenWidth(), screenHeight() - 64});
   mapView_->setMapType(0);
   view()->addSubview(mapView_);

@@ -54,7 +54,6 @@ const SlipRow kSlipRows[] = {
     {&TWLModelTransaction::amount, true, 100.5, 255, 14},
 };
 
-double topBarHeight() { return TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44; }
 
 }  // namespace
 
@@ -94,7 +93,7 @@ void TWLCollectionSignedPurchaseViewController::viewWillAppear(bool animated) {
 
 void TWLCollectionSignedPurchaseViewController::buildSlip() {
   const double w = screenWidth();
-  const double top = topBarHeight();
+  const double top = TWLCommon::navigationBarBottom();
   const double height = screenHeight() - 64 - (showBottomMenu() ? 58 : 0);
   scrollView_ = kit::ScrollView::make({0, top, w, height});
   scrollView_->setContentSize({view()->bounds().width(), 435});

@@ -169,7 +169,7 @@ void TWLTransactionDetailViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::ScreenProfile& profile = kit::UiContext::current().profile();
   const kit::Size screen = profile.size;
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   scrollView_ = kit::ScrollView::make({0, top, screen.width, screen.height - top});
   scrollView_->setBackgroundColor(kit::Color::rgb(240, 240, 240));
   scrollView_->setScrollEnabled(true);

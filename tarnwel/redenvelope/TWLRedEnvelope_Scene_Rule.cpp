@@ -14,7 +14,7 @@ void TWLRedEnvelope_Scene_Rule::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   view()->setBackgroundColor(kTWLRedEnvelopeBackground);
   const kit::Size screen = kit::UiContext::current().profile().size;
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   webview_ = kit::WebView::make({0, top, screen.width, screen.height - 64});
   webview_->setBackgroundColor(kTWLRedEnvelopeBackground);
   view()->addSubview(webview_);

@@ -29,7 +29,6 @@ constexpr kit::Color kBankPickerText = kit::Color::rgb(45, 50, 55);
 kit::Size bankPickerScreen() {
   return kit::UiContext::exists() ? kit::UiContext::current().profile().size : kit::Size{320, 568};
 }
-double bankPickerTop() { return TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44; }
 
 std::string bankPickerText(const Dictionary& row, std::string_view key) {
   auto it = row.find(key);
@@ -61,7 +60,7 @@ TWLBankListViewController::TWLBankListViewController() { setTitleText("选择开
 
 void TWLBankListViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
-  tableView_ = bankPickerTable(*view(), bankPickerTop());
+  tableView_ = bankPickerTable(*view(), TWLCommon::navigationBarBottom());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   fetchBankCardList();
@@ -112,7 +111,7 @@ TWLBankBranchListViewController::TWLBankBranchListViewController() { setTitleTex
 void TWLBankBranchListViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const double width = bankPickerScreen().width;
-  tableView_ = bankPickerTable(*view(), bankPickerTop());
+  tableView_ = bankPickerTable(*view(), TWLCommon::navigationBarBottom());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   auto footer = kit::View::make({0, 0, width, 40});
@@ -271,7 +270,7 @@ void TWLCitySelectViewController::viewDidLoad() {
   // The picker goes with the screen: the kit unloads no view on a memory warning, so
   // there is no earlier moment to cancel it.
   locatePicker_ = WQArea2PickerView::make(0, weakAs<WQArea2PickerDelegate>(), weakAs<WQArea2PickerDatasource>());
-  locatePicker_->setFrame({0, bankPickerTop(), bankPickerScreen().width, WQArea2PickerView::kHeight});
+  locatePicker_->setFrame({0, TWLCommon::navigationBarBottom(), bankPickerScreen().width, WQArea2PickerView::kHeight});
   view()->addSubview(locatePicker_);
 }
 

@@ -56,7 +56,7 @@ void TWLBaseOrderViewController::viewDidLoad() {
   if (!orderReceiverNameLabelTextValue_.empty()) itemsCount_ = 5;
 
   const double rowHeight = itemHeight_;
-  const double bodyY = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double bodyY = TWLCommon::navigationBarBottom();
   const double bodyHeight = rowHeight * itemsCount_ + kBodyExtraHeight;
   bodyView_ = kit::View::make({0, bodyY, w, bodyHeight});
   bodyView_->setBackgroundColor(kit::Color::white());

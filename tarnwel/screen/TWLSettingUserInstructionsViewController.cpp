@@ -18,7 +18,7 @@ void TWLSettingUserInstructionsViewController::viewDidLoad() {
 
 void TWLSettingUserInstructionsViewController::showHelpPage(const std::string& pageId) {
   const kit::Size screen = kit::UiContext::current().profile().size;
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   view()->setBackgroundColor(pageBackground_);
   webView_ = kit::WebView::make({0, top, screen.width, screen.height - 64});
   webView_->setBackgroundColor(pageBackground_);

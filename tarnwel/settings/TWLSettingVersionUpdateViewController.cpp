@@ -26,7 +26,7 @@ std::string TWLSettingVersionUpdateViewController::getBundleVersion() {
 void TWLSettingVersionUpdateViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const double w = kit::UiContext::current().profile().size.width;
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   const kit::Color grey = kit::Color::white(0.5);  // the platform's grey
   auto root = view();
   root->setBackgroundColor(kit::Color::rgb(240, 240, 240));

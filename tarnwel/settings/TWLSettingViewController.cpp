@@ -84,7 +84,7 @@ void TWLSettingViewController::viewDidLoad() {
   view()->setBackgroundColor(kGreyBackground);
   if (backButton()) backButton()->setHidden(true);
 
-  const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
+  const double top = TWLCommon::navigationBarBottom();
   tableView_ = kit::TableView::make({0, top, w, h - 64 - 49.5}, kit::TableStyle::Grouped);
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
