@@ -4,8 +4,9 @@
 // confirmation, the add icon opens the editor for a new one. The list is asked for
 // again each time the screen comes into view and after each deletion. A deletion whose
 // answer is lost may have been carried out: the list is asked again at once and, once
-// it answers, the person is told that the result is not known and to go by the list
-// (TWLListChangeInDoubt); nothing is sent again.
+// it answers, the person is told what it shows (deleted, or not known while the
+// deletion may still arrive) or that it could not load (TWLListChangeInDoubt); nothing
+// is sent again.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"

@@ -8,8 +8,8 @@
 // the SMS check with its resend countdown, and the order confirmation, paid by card.
 //
 // A binding whose answer is lost may have been made: the add screen goes back to the
-// card list, which asks for the cards again and then says that the result is not known
-// and to go by the list (TWLListChangeInDoubt); the binding is kept as not known until
+// card list, which asks for the cards again and then says what it shows (bound, or not
+// known while it may still arrive) (TWLListChangeInDoubt); the binding is kept as not known until
 // the list shows it or it can no longer arrive, and while a write of the list is not
 // known, the next binding looks the list up first (TWLCardWrites). An identity check (a binding with the
 // holder's digits) whose answer is lost is looked up in the card list, where a checked

@@ -39,9 +39,15 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
 }
 
 void TWLListChangeInDoubt::lost(Texts texts) {
-  // A change of its own: what earlier ones were told is no longer the question.
-  toldWrites_.clear();
+  tellOfKept(texts);
   lookAgain(texts);
+}
+
+void TWLListChangeInDoubt::tellOfKept(Texts texts) {
+  // A change of its own: what earlier ones were told is no longer the question.
+  toldWrites_ = writes_ ? TWLKeptWrites::of(writes_->list()) : std::vector<TWLKeptWrite>{};
+  toldTexts_ = texts;
+  settledTold_ = false;
 }
 
 void TWLListChangeInDoubt::lookAgain(Texts texts) {

@@ -146,10 +146,10 @@ struct TWLListChangeTexts {
   // Said in place of `listed` when the list loaded but a change is still not known
   // (the list proves nothing yet: "go by the list" would be wrong words then).
   const char* inDoubt;
-  // What is said of the changes told not known once a later answer of the list shows
-  // them all carried out (done), or one not carried out and no longer arriving
-  // (notDone). Without words, a look again asked for says `listed`, and an answer
-  // nobody asked for says nothing.
+  // What is said of the changes the person hears of (the one just lost, or those told
+  // not known) once an answer of the list shows them all carried out (done), or one not
+  // carried out and no longer arriving (notDone). Without words, an answer asked for
+  // says `listed`, and an answer nobody asked for says nothing.
   TWLAlertWords done{};
   TWLAlertWords notDone{};
 };
@@ -220,7 +220,7 @@ public:
   // deletes too): one keeper of the list's changes, the alert in the words given.
   void lost(Texts texts);
   void awaitList(Texts texts) {
-    toldWrites_.clear();
+    tellOfKept(texts);
     told_ = texts;
     awaiting_ = true;
   }
@@ -239,6 +239,11 @@ public:
 
 private:
   void askList();
+  // A change of its own was lost: the person hears of the list's kept changes (the lost
+  // one among them), in the texts given. An answer that shows them done is told so, not
+  // "not known"; one that cannot be read, or does not show them while they may still
+  // arrive, is told as such, and each later answer is read for them.
+  void tellOfKept(Texts texts);
   // "重新查询": the list asked again, its answer told in the texts given.
   void lookAgain(Texts texts);
   // Tells what became of the changes told not known (final_), in their texts' words;

@@ -753,6 +753,11 @@ TEST_F(PartnerLostWritesEndToEnd, ANameConfirmedAfterAnEarlierLandedIsSentOnceAn
       return line.starts_with("PUT /member/nickName/modification 200 success");
     });
   };
+  auto profileLookUps = [&] {
+    std::lock_guard lock(logMutex);
+    return std::count_if(log.begin(), log.end(),
+                         [](const std::string& line) { return line.starts_with("GET /user/profile "); });
+  };
   auto clockless = [](const std::string& line) {
     return std::regex_replace(line, std::regex("[0-9]{2}:[0-9]{2}"), "HH:mm");
   };
@@ -774,6 +779,7 @@ TEST_F(PartnerLostWritesEndToEnd, ANameConfirmedAfterAnEarlierLandedIsSentOnceAn
     return waitFor(*m->runtime, [&] { return tab->setNickNameView() != nullptr; }) ? tab : nullptr;
   };
   auto confirm = [&](JQTradeViewController& tab, const std::string& name) {
+    ASSERT_TRUE(tab.setNickNameView()) << "the prompt closed before " << name << " was confirmed";
     tab.setNickNameView()->nickName()->setText(name);
     tab.setNickNameView()->okAction();
     waitFor(*m->runtime, [&] { return !tab.wait(); });
@@ -791,12 +797,16 @@ TEST_F(PartnerLostWritesEndToEnd, ANameConfirmedAfterAnEarlierLandedIsSentOnceAn
   m.reset();
   m = signIn(partner, member);
   ASSERT_TRUE(m);
+  const auto lookUpsBefore = profileLookUps();
   tab = prompted();
   ASSERT_TRUE(tab);
   EXPECT_FALSE(tab->setNickNameView()->errorMessage()->isHidden());
   EXPECT_EQ(clockless(tab->setNickNameView()->errorMessage()->text()), notYet) << "told at once as the prompt opens";
   EXPECT_EQ(tab->setNickNameView()->nickName()->text(), "股海行舟") << "the name on its way";
 
+  // The prompt's own look-up, sent as it opened, is served before the earlier name lands
+  // (it finds the name not there yet); else it would close the prompt on the name landed.
+  ASSERT_TRUE(waitFor(*m->runtime, [&] { return profileLookUps() > lookUpsBefore; }));
   EXPECT_EQ(partner.releaseHeld(), 1u);
   m->runtime->advance(1s);
   EXPECT_EQ(setNames(), 1);

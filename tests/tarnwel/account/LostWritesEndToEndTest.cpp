@@ -238,7 +238,7 @@ std::vector<LwRow> lwTable() {
          list->commitEditing(*list->tableView(), kit::EditingStyle::Delete, {1, 0});
        },
        [](LwPhone& p) { p.press("确认"); },
-       kTWLAddressDeletionUnknownMessage, lwAddresses, kLwDemoAddress,
+       kTWLAddressDeletionDoneMessage, lwAddresses, kLwDemoAddress,
        [](LwPhone& p) {
          // Nothing left to delete twice: the row went with the list asked again.
          EXPECT_EQ(p.top<TWLAddressListViewController>()->addressArray().size(), 1u);
@@ -296,7 +296,7 @@ std::vector<LwRow> lwTable() {
          p.tap("下一步");
        },
        [](LwPhone& p) { p.tap(*p.top<TWLTransfer_Scene_AddCard>()->confirmPanel()->confirmButton()); },
-       kTWLCardBindingUnknownMessage, lwCards<TWLTransfer_Scene_Home>, "中国建设银行 尾号1098 *款演示",
+       kTWLCardBindingDoneMessage, lwCards<TWLTransfer_Scene_Home>, "中国建设银行 尾号1098 *款演示",
        [](LwPhone& p) {
          // The card is there to transfer to.
          p.tap("中国建设银行");
@@ -307,7 +307,7 @@ std::vector<LwRow> lwTable() {
                     p.addCard<TWLCreditCardRepayment_Scene_Home, TWLCreditCardRepayment_Scene_AddCard>(kLwCreditCard,
                                                                                                       "演示用户");
                   },
-                  [](LwPhone& p) { p.tap("下一步"); }, kTWLCardBindingUnknownMessage,
+                  [](LwPhone& p) { p.tap("下一步"); }, kTWLCardBindingDoneMessage,
                   lwCards<TWLCreditCardRepayment_Scene_Home>, "招商银行 尾号7893 *示用户", nullptr});
   rows.push_back({"BindCreditCard", "添加信用卡 (信用卡管家交来的卡)",
                   [](LwPhone& p) {
@@ -318,7 +318,7 @@ std::vector<LwRow> lwTable() {
                     p.push(add);
                     p.type(*add->cardNoTextField(), kLwCreditCard);
                   },
-                  [](LwPhone& p) { p.tap("下一步"); }, kTWLCardBindingUnknownMessage,
+                  [](LwPhone& p) { p.tap("下一步"); }, kTWLCardBindingDoneMessage,
                   lwCards<TWLCreditCardRepayment_Scene_Home>, "招商银行 尾号7893 *示用户",
                   [](LwPhone& p) {
                     EXPECT_EQ(p.app().stack().screens().size(), 2u) << "the list in the add screen's place";
@@ -351,7 +351,7 @@ std::vector<LwRow> lwTable() {
                     ASSERT_EQ(cells.size(), 1u);
                     list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
                   },
-                  [](LwPhone& p) { p.press("确认"); }, kTWLCardDeletionUnknownMessage,
+                  [](LwPhone& p) { p.press("确认"); }, kTWLCardDeletionDoneMessage,
                   lwCards<TWLTransfer_Scene_Home>, "", nullptr});
   rows.push_back(
       {"SendCreditManagerOrderId", "确认订单 (信用卡管家)",
@@ -402,7 +402,7 @@ std::vector<LwRow> lwTable() {
                     list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
                     p.app().settle();
                   },
-                  kTWLCardDeletionUnknownMessage, lwWithdrawalCards, "", nullptr});
+                  kTWLCardDeletionDoneMessage, lwWithdrawalCards, "", nullptr});
   rows.push_back(
       {"BankCardBind", "添加提款账户",
        [](LwPhone& p) {
@@ -420,7 +420,7 @@ std::vector<LwRow> lwTable() {
          step->didSelectBankBranch({{"bankId", "105110100001"}, {"bankName", "中国建设银行北京朝阳支行"}});
        },
        [](LwPhone& p) { p.tap(*p.top<TWLWithdrawalAccountAddStepTwoViewController>()->nextStepButton()); },
-       kTWLCardBindingUnknownMessage, lwWithdrawalCards,
+       kTWLCardBindingDoneMessage, lwWithdrawalCards,
        "工商银行 622202*********0018 *示用户 | 建设银行 621700*********7880 *示用户", nullptr});
   rows.push_back({"KalvoCash", "提款",
                   [](LwPhone& p) {
@@ -542,9 +542,10 @@ TEST(LostWritesEndToEnd, EveryWriteWhoseAnswerIsLostEndsOnTheServicesWord) {
     const std::string told = lwTold(p, alertsBefore);
     EXPECT_EQ(told, TWLPaymentGate::untilText(row.told, sentAt));
     EXPECT_EQ(told.find("失败"), std::string::npos);
-    // An alert of an outcome not known is left for later; the list stays as it answered.
+    // An alert of an outcome not known is left for later, one of a change the list shows
+    // made is closed; the list stays as it answered.
     if (auto alert = p.d().alert()) {
-      EXPECT_TRUE(p.d().pressAlertButton(kTWLPaymentCheckLater));
+      EXPECT_TRUE(p.d().pressAlertButton(kTWLPaymentCheckLater) || p.d().pressAlertButton("确定"));
     }
     p.app().advance(2);
     EXPECT_EQ(row.shows(p), row.expected);

@@ -308,9 +308,9 @@ TEST(CreditCardListTest, ADeletionRemovesTheCardSentAfterTheRowsMoved) {
   a.service().hold(false);
 }
 
-// A deletion whose reply is lost may have deleted the card: it is told as not known and
-// the cards are asked again at once, the rows then as the service has them.
-TEST(CreditCardListTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
+// A deletion whose reply is lost may have deleted the card: the cards are asked again at
+// once, the rows then as the service has them, and the card gone is told as deleted.
+TEST(CreditCardListTest, ALostDeletionIsToldWhatTheListAskedAgainShows) {
   CcApp a;
   a.service().answerAlways("GetPowerMessage", ccPower("0"));
   a.service().answer("GetAdvancedVipList", ccList({ccCard("A", "-1")}));
@@ -322,7 +322,8 @@ TEST(CreditCardListTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
   ASSERT_TRUE(a.driver().pressAlertButton("确定"));
   a.flush();
   ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionDoneMessage);
   EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), 2u);
   EXPECT_TRUE(list->tableViewList().empty()) << "the service had deleted it";
   EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
@@ -347,11 +348,13 @@ TEST(CreditCardOutcomeTest, ALostDeletionWhoseFreshListFailsTooSaysTheListDidNot
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
   EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
+  // Asked again, the list loads without the card: the deletion was made.
   a.service().answer("GetAdvancedVipList", ccList({}));
   ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
   a.flush();
   ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionDoneMessage);
   EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
 }
 
@@ -931,8 +934,8 @@ TEST(CreditCardOutcomeTest, AConfirmationRepeatedBeforeTheAnswerIsHeldAndLeavesO
 // On the road through the user centre (home, user centre, authentication details, senior
 // entry, list), a refused card deleted from its details and then a card check refused:
 // "重新认证" returns to the fifth screen, the first list, by its place; and no screen
-// that back reaches shows the deleted card. A deletion whose reply is lost is told as
-// not known and leaves the details the same way, for a list that loads afresh.
+// that back reaches shows the deleted card. A deletion whose reply is lost leaves the
+// details the same way, for a list that loads afresh and is told as what it shows.
 TEST(CreditCardOutcomeTest, AfterADeletionRetryReturnsToTheFifthScreenAndNoBackShowsTheCard) {
   for (const bool lost : {false, true}) {
     SCOPED_TRACE(lost ? "lost" : "deleted");
@@ -951,15 +954,11 @@ TEST(CreditCardOutcomeTest, AfterADeletionRetryReturnsToTheFifthScreenAndNoBackS
     ASSERT_TRUE(a.driver().pressAlertButton("确定"));
     a.advance(1);
     if (lost) {
+      // The fresh list, asked on showing, has no such card.
       ASSERT_TRUE(a.driver().alert());
-      EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
-      ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
-      a.flush();
-      EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), listed + 2) << "on showing, then asked again";
-      // The answer asked for is told too.
-      ASSERT_TRUE(a.driver().alert());
-      EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
-      ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+      EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
+      EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), listed + 1) << "asked on showing";
+      ASSERT_TRUE(a.driver().pressAlertButton("确定"));
       a.flush();
     } else {
       EXPECT_EQ(a.driver().toastText(), "删除成功");

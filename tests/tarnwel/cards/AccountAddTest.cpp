@@ -186,24 +186,27 @@ TEST_F(AccountAddTest, MerchantPicksTheEnterpriseNameAndSendsItsOwnerType) {
 
 // A binding's reply is lost (or the service says an earlier sending arrived): the card
 // may be bound or not, so it is no failure on the form. The screens go back to the list,
-// which asks for the cards again; once it answers the person is told the result is not
-// known and that the list is the word (or that it could not load either). Nothing is
-// bound a second time. A plain refusal stays a toast on the form.
+// which asks for the cards again; once it answers the person is told what it shows (the
+// card bound), or that it could not load and the result is not known. Nothing is bound a
+// second time. A plain refusal stays a toast on the form.
 TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
   struct Case {
     const char* name;
     Answer bind;
     bool listLoads;
+    const char* title;
     const char* message;  // nullptr: no alert, the form stays with the refusal's toast
   };
   const Case cases[] = {
-      {"lost, the list shows it bound", Answer::failure(), true, kTWLCardBindingUnknownMessage},
+      {"lost, the list shows it bound", Answer::failure(), true, kTWLCardBindingDoneTitle,
+       kTWLCardBindingDoneMessage},
       {"an earlier sending arrived", Answer::code(kTWLRepeatedRequestCode, "重复交易"), true,
-       kTWLCardBindingUnknownMessage},
-      {"refused", Answer::code("1009", "该银行卡已绑定"), true, nullptr},
+       kTWLCardBindingDoneTitle, kTWLCardBindingDoneMessage},
+      {"refused", Answer::code("1009", "该银行卡已绑定"), true, nullptr, nullptr},
       // Last: the binding stays not known (nothing read of it), and a next binding of the
       // list would look it up first.
-      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
+      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingUnknownTitle,
+       kTWLCardBindingListFailedMessage},
   };
   signIn("00", "演示用户");
   for (const Case& c : cases) {
@@ -246,11 +249,12 @@ TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
     // Asked again for the binding.
     EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), lists + 1);
     ASSERT_TRUE(a.driver().alert());
-    EXPECT_EQ(a.driver().alert()->title(), kTWLCardBindingUnknownTitle);
+    EXPECT_EQ(a.driver().alert()->title(), c.title);
     EXPECT_EQ(a.driver().alert()->message(), c.message);
     // The service's cards, or the rows shown before when the list could not load.
     EXPECT_EQ(list->bankList().size(), c.listLoads ? 2u : rowsBefore);
-    ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+    // Settled by the list, only "确定"; else it can be looked up again later.
+    ASSERT_TRUE(a.driver().pressAlertButton(c.listLoads ? "确定" : kTWLPaymentCheckLater));
     a.flush();
     EXPECT_FALSE(a.driver().alert());
     a.stack->popToRoot(false);

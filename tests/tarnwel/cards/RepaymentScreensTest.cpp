@@ -176,21 +176,40 @@ TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed)
   EXPECT_EQ(deleted[0].field("tradeCode"), "01");
 }
 
-// A deletion whose reply is lost may have deleted the card: it is told as not known, not
-// as failed, and the list is asked again at once, so the rows show the cards as the
-// service has them; "重新查询" asks once more. Nothing is sent again blind.
-TEST_F(RepaymentScreensTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
-  auto list = deleteTheOneCard(Answer::failure(), rowsReply(nlohmann::json::array()));
-  ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
-  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
-  EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 2u);
-  EXPECT_TRUE(list->bankList().empty()) << "the service had deleted it";
-  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
-  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
-  a.advance(1);
-  EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 3u);
-  EXPECT_EQ(a.service().requestsFor("DeleteBindCard").size(), 1u);
+// A deletion whose reply is lost may have deleted the card: it is never told as failed.
+// The list is asked again at once, the rows then as the service has them, and what they
+// show is told: the card gone, the deletion made; the card still there, not known while
+// the deletion may still arrive, and "重新查询" asks once more. Nothing is sent again blind.
+TEST_F(RepaymentScreensTest, ALostDeletionIsToldWhatTheListAskedAgainShows) {
+  const nlohmann::json card = {{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard},
+                               {"cardHolderName", "演示用户"}};
+  {
+    SCOPED_TRACE("the list shows it gone");
+    auto list = deleteTheOneCard(Answer::failure(), rowsReply(nlohmann::json::array()));
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
+    EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionDoneMessage);
+    EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 2u);
+    EXPECT_TRUE(list->bankList().empty()) << "the service had deleted it";
+    EXPECT_FALSE(a.driver().pressAlertButton(kTWLPaymentCheckAgain)) << "nothing is left to look up";
+    ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  }
+  {
+    SCOPED_TRACE("the list still shows it");
+    auto list = deleteTheOneCard(Answer::failure(), rowsReply(nlohmann::json::array({card})));
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+    EXPECT_NE(a.driver().alert()->message().find(kTWLCardDeletionInDoubtMessage), std::string::npos)
+        << a.driver().alert()->message();
+    EXPECT_EQ(list->bankList().size(), 1u);
+    a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({card})));
+    ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+    a.advance(1);
+    EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 5u);
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  }
+  EXPECT_EQ(a.service().requestsFor("DeleteBindCard").size(), 2u);
 }
 
 // The list asked again after a lost deletion fails too: the alert says so, not that the

@@ -141,16 +141,16 @@ TEST_F(WithdrawalListTest, ADeleteNotSentLeavesTheNextDeleteFree) {
   EXPECT_TRUE(list->bankList().empty());
 }
 
-// A delete whose reply is lost is told as not known and the list is asked again at
-// once: the rows then show the cards as the service has them.
-TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
+// A delete whose reply is lost: the list is asked again at once, the rows then show the
+// cards as the service has them, and the card gone is told as deleted.
+TEST_F(WithdrawalListTest, ALostDeleteIsToldWhatTheListAskedAgainShows) {
   auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
   a.service().answer("BankCardUnBind", Answer::failure());
   a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
   list->cellDidSelectDelete(*row(*list, 0));
   a.flush();
   ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
   ASSERT_EQ(list->bankList().size(), 1u);
   EXPECT_EQ(list->bankList()[0]->at("cardIdx"), "9");
@@ -158,8 +158,9 @@ TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
 }
 
 // The list asked again gets no answer either: the alert waits for it and then says the
-// list could not be loaded, never that it was asked again; "重新查询" asks once more and
-// the answer that loads is told as the list to go by, each time it is asked.
+// list could not be loaded, never that it was asked again; "重新查询" asks once more, its
+// failure told the same way, and the answer that loads is told as what became of the
+// delete.
 TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
   auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
   a.service().answer("BankCardUnBind", Answer::failure());
@@ -179,19 +180,22 @@ TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
   EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
   EXPECT_EQ(list->bankList().size(), 2u) << "the rows shown before stay";
 
+  a.service().answer("GetBankCardList2", Answer::failure());
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
+  EXPECT_EQ(list->bankList().size(), 2u);
+
   a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
   ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
   a.flush();
   ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  EXPECT_EQ(a.driver().alert()->title(), kTWLDeletionDoneTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionDoneMessage);
   ASSERT_EQ(list->bankList().size(), 1u);
-  // "重新查询" asks it again, and its answer is told again.
-  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
-  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
-  a.flush();
-  ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
-  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+  EXPECT_FALSE(a.driver().pressAlertButton(kTWLPaymentCheckAgain)) << "nothing is left to look up";
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
   a.flush();
   EXPECT_FALSE(a.driver().alert());
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 4u);

@@ -554,13 +554,14 @@ struct LweCase {
 std::string lweUnknown(const char* title, const char* message) { return std::string(title) + "：" + message; }
 
 TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheServicesTruth) {
-  const std::string deletion = lweUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage);
+  // A deletion the list asked again shows made is told so.
+  const std::string deletion = lweUnknown(kTWLDeletionDoneTitle, kTWLCardDeletionDoneMessage);
   const std::string form = lweUnknown(TWLUserIndividualRegisterViewController::kUnknownTitle,
                                       TWLUserIndividualRegisterViewController::kUnknownMessage);
   const std::string photos = lweUnknown(Photos::kUnknownTitle, Photos::kUnknownMessage);
   const std::string cardPhoto = lweUnknown(TWLUserCreditCardPhotographViewController::kUnknownTitle,
                                            TWLUserCreditCardPhotographViewController::kUnknownMessage);
-  const std::string goods = lweUnknown(kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage);
+  const std::string goods = lweUnknown(kTWLDeletionDoneTitle, kTWLGoodsDeletionDoneMessage);
   const std::string binding = lweUnknown(kTWLCardBindingUnknownTitle, TWLBoundBankCardViewController::kUnknownMessage);
   const std::string cardChange = lweUnknown(TWLChangeFinancialCardViewController::kUnknownTitle,
                                             TWLChangeFinancialCardViewController::kUnknownMessage);

@@ -441,9 +441,10 @@ TEST(ShopScreensTest, GoodsWithoutAPriceAreShownOnlyToTheirOwnerInTheManagementL
 
 // The delete sheet: "确定" plain, "取消" the cancel button drawn red. A deletion the
 // service refuses keeps the tile; one whose answer is lost (no reply, or the service
-// saying it had it already) is told as not known, never as failed, and the list is loaded
-// again so it shows the goods as the service has them, the goods list too when next shown.
-TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded) {
+// saying it had it already) is never told as failed: the list is loaded again so it shows
+// the goods as the service has them (the goods list too when next shown), and what it
+// shows is told, the deletion made.
+TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldWhatTheListReloadedShows) {
   struct Case {
     const char* what;
     Answer answer;
@@ -491,19 +492,24 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
     EXPECT_EQ(app.driver().toastText(), "");
     auto alert = app.driver().alert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), kTWLCardDeletionUnknownTitle);
-    EXPECT_EQ(alert->message(), kTWLGoodsDeletionUnknownMessage);
+    EXPECT_EQ(alert->title(), kTWLDeletionDoneTitle);
+    EXPECT_EQ(alert->message(), kTWLGoodsDeletionDoneMessage);
     // The listing from its first page, and the whole list read for the deletion.
     ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
     for (const auto& asked : app.service().requestsFor("GetGoodsList")) EXPECT_EQ(asked.field("offset"), "1");
     EXPECT_EQ(manage->bag().goods().size(), 2u);
     EXPECT_FALSE(manage->bag().find(first)) << "shown as the service has it";
     EXPECT_TRUE(TWLTool::productListChanged()) << "the goods list reloads when shown";
-    // "重新查询" asks once more (the listing and the whole list).
-    ASSERT_TRUE(alert->press(kTWLPaymentCheckAgain));
+    // Settled: nothing is left to look up, and the next deletion goes at once.
+    EXPECT_FALSE(alert->press(kTWLPaymentCheckAgain));
+    ASSERT_TRUE(alert->press("确定"));
     app.flush();
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 4u);
-    EXPECT_EQ(manage->bag().goods().size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    manage->didSelectProductByProductId(manage->bag().goods()[0].goodId, "2");
+    app.service().answer("DeleteGood", Answer::ok());
+    ASSERT_TRUE(kit::ActionSheet::shown() && kit::ActionSheet::shown()->press("确定"));
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("DeleteGood").size(), 2u);
   }
 }
 
