@@ -182,7 +182,7 @@ bool JQStockDetailInteractor::favouriteTapHeld(const JQStock& stock) {
 void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) {
   // A change while an earlier one's outcome is not known changes nothing by itself: the
   // earlier is looked up and told first.
-  if (favouriteTapHeld(stock)) return favouriteQueue().heldTap(stock, faved);
+  if (favouriteTapHeld(stock)) return favouriteQueue().heldTap(stock);
   JQStockDBManager& db = JQStockDBManager::sharedInstance();
   const bool before = db.favedStock(stock.stockMarket, stock.stockCode);
   if (faved) {
@@ -245,16 +245,20 @@ void sdSetLocalMark(const JQStock& stock, bool faved) {
 
 bool jqFavouriteInDoubt(const JQStock& stock) { return sdKeptFavourite(stock)->unknown(); }
 
-void JQFavouriteQueue::resume(const JQStock& stock) {
+JQFavouriteQueue::Lines::iterator JQFavouriteQueue::keptLine(const JQStock& stock) {
   const auto key = std::make_pair(stock.stockMarket, stock.stockCode);
-  if (lines_.count(key)) return;  // its line looks it up once idle
+  if (auto found = lines_.find(key); found != lines_.end()) return found;
   auto kept = sdKeptFavourite(stock);
   Line line;
-  // The change sent is looked up as after a lost answer: the list settles it, and the
-  // mark shows what the list holds (told in words while the change may still arrive).
   line.confirmed = kept->note.faved;
   line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
-  lines_.emplace(key, line);
+  return lines_.emplace(key, line).first;
+}
+
+void JQFavouriteQueue::resume(const JQStock& stock) {
+  if (lines_.count(std::make_pair(stock.stockMarket, stock.stockCode))) return;  // its line looks it up once idle
+  // The mark shows what the list holds (told in words while the change may still arrive).
+  keptLine(stock);
   lookUp(stock);
 }
 
@@ -269,20 +273,11 @@ bool JQFavouriteQueue::holdsTaps(const JQStock& stock) const {
   return jqFavouriteInDoubt(stock);
 }
 
-void JQFavouriteQueue::heldTap(const JQStock& stock, bool) {
-  const auto key = std::make_pair(stock.stockMarket, stock.stockCode);
-  auto found = lines_.find(key);
-  if (found == lines_.end()) {
-    auto kept = sdKeptFavourite(stock);
-    Line line;
-    line.confirmed = kept->note.faved;
-    line.lostAt = kept->sentAt().value_or(kit::Runtime::current().now());
-    found = lines_.emplace(key, line).first;
-  }
-  found->second.tapHeld = true;
-  // Asked now, also where the list waits to be asked again once the change can no
-  // longer arrive: the person hears at once what became of it.
-  if (!found->second.asking) lookUp(stock);
+void JQFavouriteQueue::heldTap(const JQStock& stock) {
+  keptLine(stock)->second.tapHeld = true;
+  // Asked now (unless it is being asked), also where the list waits to be asked again
+  // once the change can no longer arrive: the person hears at once what became of it.
+  lookUp(stock);
 }
 
 void JQFavouriteQueue::change(const JQStock& stock, bool before, bool faved) {
@@ -769,23 +764,18 @@ void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, cons
 }
 
 void JQStockDetailViewController::favAction() {
+  auto presenter = eventHandler();
   // An earlier change's outcome is not known: the tap asks what became of it, and the
   // button shows what it is told; it does not flip by itself.
-  if (auto presenter = eventHandler(); presenter && presenter->favouriteTapHeld()) {
-    if (btnFav_->isSelected()) {
-      presenter->deFavStock();
-    } else {
-      presenter->favStock();
-    }
-    return;
-  }
-  if (auto presenter = eventHandler()) {
+  const bool held = presenter && presenter->favouriteTapHeld();
+  if (presenter) {
     if (btnFav_->isSelected()) {
       presenter->deFavStock();
     } else {
       presenter->favStock();
     }
   }
+  if (held) return;
   kit::Runtime::current().notifications().post(JQNoti_FavedStockUpdated);
   btnFav_->setSelected(!btnFav_->isSelected());
 }

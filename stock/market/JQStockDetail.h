@@ -135,10 +135,10 @@ public:
   // not known (its answer lost, or kept from an earlier screen or run) and no request of
   // the stock awaits its answer here. A held tap changes nothing on screen by itself.
   bool holdsTaps(const JQStock& stock) const;
-  // A held tap asking for `faved`: the partner's list is asked what became of the earlier
-  // change, and that is told (onNotKnown / onRestored) before anything goes. Nothing of
-  // this tap is sent: once told, the person taps again on a mark showing the truth.
-  void heldTap(const JQStock& stock, bool faved);
+  // A held tap: the partner's list is asked what became of the earlier change, and that
+  // is told (onNotKnown / onRestored) before anything goes. Nothing of this tap is sent:
+  // once told, the person taps again on a mark showing the truth.
+  void heldTap(const JQStock& stock);
   // A change of the stock kept as not known (sent by an earlier screen, or before the
   // application was closed) is looked up in the partner's list, unless a line of the
   // stock is running already.
@@ -165,13 +165,17 @@ private:
     Lost,     // it went out and no answer of the server's came: most likely taken
     Refused,  // the server refused it, or it never went out
   };
+  using Lines = std::map<std::pair<int32_t, std::string>, Line>;
+  // The stock's line, begun where there is none from the change kept as not known: looked
+  // up as after a lost answer, the list settles it.
+  Lines::iterator keptLine(const JQStock& stock);
   void sendNext(const JQStock& stock);
   void answered(const JQStock& stock, bool faved, Answer answer);
   // Asks the partner's list whether it holds the stock; the line waits meanwhile.
   void lookUp(const JQStock& stock);
   void lookedUp(const JQStock& stock, std::optional<bool> held);
   std::shared_ptr<JQStockDetailManager> manager_;
-  std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
+  Lines lines_;  // main thread only
   unsigned timers_ = 0;
 };
 

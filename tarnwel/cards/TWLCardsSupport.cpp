@@ -6,8 +6,8 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/cards/TWLCardWrites.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@ namespace tarnwel::cards {
 kit::Size screenSize() {
   return kit::UiContext::exists() ? kit::UiContext::current().profile().size : kit::Size{320, 568};
 }
-
 
 std::string textOf(const Dictionary& row, std::string_view key) {
   auto it = row.find(key);

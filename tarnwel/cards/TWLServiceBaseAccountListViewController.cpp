@@ -113,8 +113,8 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   changes_.listLoaded([this](const TWLKeptWrite& kept) { return twlBankCardListShows(bankList_, kept); });
   // A binding the list does not show may still arrive: said above the rows (or the
   // empty picture) until the list shows it or is asked again once it cannot.
-  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), TWLCommon::navigationBarBottom(), tableView_.get(),
-                    TWLCommon::navigationBarBottom());
+  const double top = TWLCommon::navigationBarBottom();
+  placeCardListNote(*view(), listNote_, cardBindingNote(changes_.notShown()), top, tableView_.get(), top);
   if (tableView_) tableView_->reloadData();
 }
 

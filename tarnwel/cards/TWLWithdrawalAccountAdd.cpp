@@ -221,7 +221,8 @@ void TWLWithdrawalMerchantCardOwnerViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = screenSize();
   view()->setBackgroundColor(kPanelGrey);
-  tableView_ = kit::TableView::make({0, TWLCommon::navigationBarBottom(), screen.width, screen.height - TWLCommon::navigationBarBottom()});
+  const double top = TWLCommon::navigationBarBottom();
+  tableView_ = kit::TableView::make({0, top, screen.width, screen.height - top});
   tableView_->setBackgroundColor(kPanelGrey);
   tableView_->setTableFooterView(kit::View::make());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());

@@ -58,7 +58,8 @@ void TWLWithdrawalPasswordViewController::viewDidLoad() {
   doneButton_ = TWLCompletionButton::make();
   doneButton_->setTitle("确认提款");
   const kit::Rect frame = doneButton_->frame();
-  doneButton_->setFrame({(w - frame.width()) / 2, TWLCommon::navigationBarBottom() + 85, frame.width(), frame.height()});
+  const double buttonY = TWLCommon::navigationBarBottom() + 85;
+  doneButton_->setFrame({(w - frame.width()) / 2, buttonY, frame.width(), frame.height()});
   doneButton_->onTap = [weak](kit::Button&) {
     if (auto screen = weak.lock()) screen->confirmWithdrawal();
   };

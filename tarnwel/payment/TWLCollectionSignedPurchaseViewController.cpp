@@ -54,7 +54,6 @@ const SlipRow kSlipRows[] = {
     {&TWLModelTransaction::amount, true, 100.5, 255, 14},
 };
 
-
 }  // namespace
 
 TWLCollectionSignedPurchaseViewController::TWLCollectionSignedPurchaseViewController() {
