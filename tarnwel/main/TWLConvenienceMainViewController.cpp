@@ -369,8 +369,10 @@ void TWLConvenienceMainViewController::handlePublicPictures(const XRURLResponse&
 }
 
 void TWLConvenienceMainViewController::handleActivePictures(const XRURLResponse& reply) {
+  // Only a first entry that names both the address and the picture's name shows; any
+  // other answer ends the chain here, as no picture slides away to start it again.
   auto picture = home::namedActivePicture(reply);
-  if (!picture) return;
+  if (!picture || !picture->named) return;
   auto weak = weakAs<TWLConvenienceMainViewController>();
   home::showActivePicture(pictureClient_, view(), *picture, [weak] {
     auto screen = weak.lock();

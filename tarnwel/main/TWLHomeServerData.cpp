@@ -247,7 +247,8 @@ std::optional<TWLActivePictureName> namedActivePicture(const XRURLResponse& repl
   const nlohmann::json pictures = arrayMember(*data, "resultBean");
   if (pictures.empty()) return std::nullopt;
   const nlohmann::json& first = pictures.front();
-  return TWLActivePictureName{text(first, "goodpic"), text(first, "goodname")};
+  return TWLActivePictureName{text(first, "goodpic"), text(first, "goodname"),
+                              has(first, "goodpic") && has(first, "goodname")};
 }
 
 std::optional<kit::Image> decodePicture(const std::string& bytes) {

@@ -125,10 +125,12 @@ private:
 struct TWLActivePictureName {
   std::string address;
   std::string name;
+  // The first entry carries both keys (either may still be empty text).
+  bool named = false;
 };
 
 // What a "GetActivePictures" reply names: nothing when its list is missing or empty;
-// otherwise the first entry, whose address or name may be empty.
+// otherwise the first entry, whose address or name may be empty or missing (read as "").
 std::optional<TWLActivePictureName> namedActivePicture(const XRURLResponse& reply);
 
 // Pictures by address, over HTTP(S), trusting the payment service's CA bundle (the

@@ -620,6 +620,25 @@ TEST(TWLConvenienceMainViewControllerTest, ActivityPictureWithAnEmptyAddressOrNa
   EXPECT_EQ(server.fetched("blank"), 1);
 }
 
+// A first entry that lacks the address or the name is no activity picture: nothing covers
+// the home, touches stay on, and the four requests are not sent again.
+TEST(TWLConvenienceMainViewControllerTest, ActivityEntryWithoutAnAddressOrANameShowsNothing) {
+  const json entries[] = {{{"goodname", "festival"}}, {{"goodpic", "http://127.0.0.1:1/p.png"}},
+                          {{"goodpic", nullptr}, {"goodname", "festival"}}};
+  for (const json& entry : entries) {
+    SCOPED_TRACE(entry.dump());
+    HomeApp app;
+    app.answerData("GetActivePictures", {{"resultBean", json::array({entry})}});
+    app.start();
+    EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
+    app.advance(3.5);
+    EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
+    for (const char* code : {"ClientUpdate2", "GetUserNote", "GetPublicNotice", "SelectPublicPic"})
+      EXPECT_EQ(app.sent(code), 1u) << code;
+    EXPECT_FALSE(std::filesystem::exists(app.app.runtime.directories().library() / "ActivePic"));
+  }
+}
+
 TEST(TWLConvenienceMainViewControllerTest, ActivityPictureNameCannotReachOutOfItsFolder) {
   PictureServer server;
   const std::string address = server.add("escape", {10, 10}, kit::Color::black());
