@@ -53,6 +53,10 @@ protected:
   void refreshBag();
   // The whole shop again from offset 1, the bag and the search dropped.
   void reloadFromStart();
+  // These lists are asked again only after a change of the seller's goods, and they
+  // sell what they show: goods kept from before could be put in the bag and paid at a
+  // price since changed, so the goods go as the list is asked again.
+  bool keepsGoodsWhenAskedAgain() const override { return false; }
   virtual bool isListCode(const std::string& purpose) const = 0;
   // What a successful page that leaves the list empty shows.
   virtual void showEmpty() = 0;

@@ -128,18 +128,25 @@ void TWLSellBaseProductListViewController::showCoverView() {
 }
 
 void TWLSellBaseProductListViewController::startListing(std::string filter, bool wait) {
+  std::string user = userInfoValue("mobileNo");
+  // The listing shown asked again: its goods stay until its first page has come.
+  keepingGoods_ = keepsGoodsWhenAskedAgain() && filter == filter_ && user == listingUser_ && !listedGoods_.empty();
   // A page still on its way belongs to the listing being left: its reply is dropped.
   ++listing_;
   waitingOffset_.reset();
   listingWaits_ = wait;
   pager_ = makePager();
   filter_ = std::move(filter);
-  listedGoods_.clear();
-  bag_.setGoods({});
-  recordsListed_ = 0;
-  allProductsShown_ = false;
+  listingUser_ = std::move(user);
+  firstPageOwed_ = true;
   clearFailure();
-  if (tableView_) tableView_->reloadData();
+  if (!keepingGoods_) {
+    listedGoods_.clear();
+    bag_.setGoods({});
+    recordsListed_ = 0;
+    allProductsShown_ = false;
+    if (tableView_) tableView_->reloadData();
+  }
   if (wait) showWaitView();
   if (!pager_->requestNext(0)) listPageFailed();
 }
@@ -150,6 +157,9 @@ void TWLSellBaseProductListViewController::startListingWith(std::string filter, 
   listingWaits_ = false;
   pager_ = makePager();
   filter_ = std::move(filter);
+  listingUser_ = userInfoValue("mobileNo");
+  keepingGoods_ = false;
+  firstPageOwed_ = false;
   recordsListed_ = goods.size();
   listedGoods_ = goods;
   if (!showsUnpricedGoods()) std::erase_if(goods, [](const TWLShopGoods& item) { return !item.priced; });
@@ -178,7 +188,15 @@ bool TWLSellBaseProductListViewController::acceptListReply(const XRURLResponse& 
 
 TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
   clearFailure();
+  firstPageOwed_ = false;
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
+  if (std::exchange(keepingGoods_, false)) {
+    // The first page of the listing asked again: its goods replace those shown.
+    listedGoods_.clear();
+    bag_.setGoods({});
+    recordsListed_ = 0;
+    allProductsShown_ = false;
+  }
   listedGoods_.insert(listedGoods_.end(), page.listed.begin(), page.listed.end());
   bag_.appendGoods(showsUnpricedGoods() ? page.listed : page.goods);
   recordsListed_ += page.records;
@@ -194,6 +212,13 @@ void TWLSellBaseProductListViewController::listPageFailed() {
   // next page is no longer on its way. It goes back to how it was built, hidden; a page
   // that comes later shows it again.
   if (loadingMoreLabel_ && loadingMoreLabel_->text() == "加载中......") loadingMoreLabel_->setHidden(true);
+  if (!std::exchange(keepingGoods_, false)) return;
+  // The listing asked again did not come: the goods shown stay, and with them the end
+  // of the list and the paging after them (the new paging starts after those goods).
+  if (allProductsShown_) {
+    markAllShown();
+    if (loadingMoreLabel_) loadingMoreLabel_->setHidden(false);
+  }
 }
 
 void TWLSellBaseProductListViewController::markAllShown() {

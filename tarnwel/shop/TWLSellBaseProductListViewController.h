@@ -7,9 +7,12 @@
 // is kept with the listing that sent it, and a reply is matched to its request by the
 // page it asked for: the reply of an earlier listing (a search or a reload started
 // while a page was on its way) is dropped, whenever it comes. A listing that would ask
-// for the very page an earlier one is still waiting for asks once that reply is in. A reload starts the listing afresh: the goods shown go at once, and a
-// first page that does not come leaves the list empty (never a price the seller has
-// since changed).
+// for the very page an earlier one is still waiting for asks once that reply is in.
+// The listing shown asked again (the same filter, for the same user) keeps its goods
+// until its first page has come and replaces them; a first page that does not come
+// leaves the goods, the end of the list and the paging after them as they were. A list
+// may start afresh instead (keepsGoodsWhenAskedAgain), and a listing of another filter
+// or for another user never shows the earlier goods.
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -66,9 +69,16 @@ protected:
   // A goods reported to the base itself: only logged (the lists handle their tiles).
   void didSelectProductByProductId(const std::string& goodId);
 
-  // A new listing, or the one shown asked again: forgets the goods listed and the
-  // paging, then asks the first page.
+  // A new listing: forgets the goods listed and the paging, then asks the first page.
+  // The listing shown asked again keeps its goods until its first page replaces them
+  // (where keepsGoodsWhenAskedAgain says so).
   void startListing(std::string filter, bool wait);
+  // Whether the listing shown, asked again, keeps its goods until the first page has
+  // come; otherwise they go as it is asked.
+  virtual bool keepsGoodsWhenAskedAgain() const { return true; }
+  // The listing's first page was asked and did not come (refused, lost or not sent),
+  // and none is on its way since: the goods shown, if any, are those from before.
+  bool firstPageFailed() const { return firstPageOwed_ && pageFailed_; }
   // A listing whose first goods are already here: paging goes on after them.
   void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
   // Sends the page from the offset for the filter; answers whether it went out.
@@ -136,6 +146,12 @@ private:
   // The listing's first page is asked under the wait view.
   bool listingWaits_ = false;
   bool pageFailed_ = false;
+  // The user signed in when the listing started: whose goods it lists.
+  std::string listingUser_;
+  // The goods shown stay until the first page of the listing asked again has come.
+  bool keepingGoods_ = false;
+  // The listing's first page has not come yet.
+  bool firstPageOwed_ = false;
 };
 
 }  // namespace tarnwel

@@ -32,6 +32,10 @@ TWLSellProductEditListViewController::TWLSellProductEditListViewController() {
     if (!asked && TWLKeptWrites::of(kTWLGoodsList).size() != keptBefore) {
       TWLTool::saveProductListChanged(true);
       reloadListing();
+    } else if (firstPageFailed()) {
+      // The grid still shows the goods from before a reload that did not come: the
+      // service answers again, so the listing is asked again to show what it holds.
+      reloadListing();
     }
   };
   lookUp_.onFailed = [this] { deletion_.listAnswered(false); };
@@ -66,6 +70,9 @@ void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
     isSearch_ = false;
     loadingMoreLabel_->setText("加载中......");
     startListing("", false);
+  } else if (firstPageFailed()) {
+    // A reload that did not come (the goods shown are from before it): asked again.
+    reloadListing();
   }
 }
 

@@ -4,9 +4,11 @@
 // and deleted here ("DeleteGood", after the delete sheet). A deletion whose answer is lost
 // is kept as not known (TWLKeptWrites, list "goods"): the whole list is read, page after
 // page, and the person told what it shows, or that it proves nothing yet and until when;
-// the listing shows the goods afresh. Coming back after a change
-// reloads every page of the listing from offset 1 (the name search kept); after an
-// addition the whole shop is listed again.
+// the listing is asked afresh. Coming back after a change reloads every page of the
+// listing from offset 1 (the name search kept); after an addition the whole shop is
+// listed again. A reload keeps the goods shown until its first page has come; one that
+// does not come leaves them, and is asked again when the screen shows again or the
+// service answers a look-up.
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/shop/TWLGoodsWrites.h"
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"

@@ -105,8 +105,8 @@ struct FrCase {
   std::function<FrList(FrApp&, Answer first)> open;
   // How long after the person reaches the end the next page is asked for.
   double pageDelay = 0.2;
-  // A reload starts the list afresh (the shop's goods: a price may have changed), so one
-  // that fails leaves it empty rather than showing what it held.
+  // A reload starts the list afresh (the shop's lists that sell: a price may have
+  // changed), so one that fails leaves it empty rather than offering what it held.
   bool reloadStartsAfresh = false;
 };
 
@@ -358,6 +358,8 @@ std::vector<FrCase> frCases() {
 
     FrCase manage = own;
     manage.name = refresh ? "goods management reloaded after a change" : "goods management page";
+    // It sells nothing: its goods stay until the reload replaces them.
+    manage.reloadStartsAfresh = false;
     manage.open = [refresh](FrApp& app, Answer first) {
       // The management list opens with the goods the shop had loaded: the first page.
       auto screen = std::make_shared<TWLSellProductEditListViewController>();
@@ -394,8 +396,8 @@ bool frContains(const std::vector<std::string>& words, const std::string& word) 
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// A refresh or next page that does not come leaves the rows shown (a shop list's reload
-// excepted, which starts afresh); the next one that comes shows its rows.
+// A refresh or next page that does not come leaves the rows shown (the reload of a shop
+// list that sells excepted, which starts afresh); the next one that comes shows its rows.
 TEST(FailedRefresh, TheRowsStayAndTheNextPullLoads) {
   for (const FrCase& c : frCases()) {
     for (FrFault fault : {FrFault::Lost, FrFault::Refused, FrFault::NotSent}) {

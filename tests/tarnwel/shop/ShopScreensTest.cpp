@@ -23,6 +23,8 @@
 
 #include "../payment/CollectionTestSupport.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 namespace {
 
@@ -64,6 +66,23 @@ struct ShsApp : collectiontest::PaymentApp {
       if (!row) continue;
       for (auto& side : {row->leftProductView(), row->rightProductView()})
         if (auto tile = std::dynamic_pointer_cast<TWLSellProductView>(side); tile && !tile->isHidden()) out.push_back(tile);
+    }
+    return out;
+  }
+  // The names on the management list's goods tiles in view, left to right, row by row.
+  std::vector<std::string> editTileNames(kit::TableView& table) {
+    std::vector<std::string> out;
+    auto cells = driver().visibleCells(table);
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->frame().minY() < b->frame().minY(); });
+    for (auto& cell : cells) {
+      auto row = std::dynamic_pointer_cast<TWLSellViewCell>(cell);
+      if (!row) continue;
+      for (auto& side : {row->leftProductView(), row->rightProductView()}) {
+        auto tile = std::dynamic_pointer_cast<TWLSellProductEditView>(side);
+        if (tile && !tile->cellForAddProduct() && !tile->productNameLabel()->isHidden() &&
+            !tile->productNameLabel()->text().empty())
+          out.push_back(tile->productNameLabel()->text());
+      }
     }
     return out;
   }
@@ -513,6 +532,57 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldWhatTheListReloadedShows) 
   }
 }
 
+// The service down: a deletion goes unanswered and the list asked again cannot load.
+// The goods stay shown under the alert and after "稍后查看"; once the service answers,
+// the screen shown again reads the list and shows it as the service has it, with the
+// goods deleted there or still held.
+TEST(ShopScreensTest, ALostDeletionWhileTheListCannotLoadLeavesTheGoodsShown) {
+  for (bool deletedThere : {true, false}) {
+    SCOPED_TRACE(deletedThere ? "deleted at the service" : "not deleted");
+    ShsApp app;
+    app.signIn("13800138000");
+    auto manage = std::make_shared<TWLSellProductEditListViewController>();
+    manage->setProductList(twlShopGoodsPage(shsPage(shsGoods(1, 22), true)).goods);
+    manage->setAllProductsShown(true);
+    app.push(manage);
+    app.flush();
+    ASSERT_EQ(manage->bag().goods().size(), 22u);
+    const std::string first = manage->bag().goods()[0].goodId;
+
+    // Nothing answered: every request loses its reply.
+    manage->didSelectProductByProductId(first, "2");
+    ASSERT_TRUE(kit::ActionSheet::shown() && kit::ActionSheet::shown()->press("确定"));
+    app.flush();
+    ASSERT_EQ(app.service().requestsFor("DeleteGood").size(), 1u);
+    auto alert = app.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), kTWLGoodsDeletionListFailedMessage);
+    EXPECT_EQ(manage->bag().goods().size(), 22u) << "the goods stay under the alert";
+    ASSERT_TRUE(alert->press(kTWLPaymentCheckLater));
+    app.flush();
+    EXPECT_EQ(manage->bag().goods().size(), 22u);
+    const std::vector<std::string> names = app.editTileNames(*manage->tableView());
+    ASSERT_FALSE(names.empty()) << "the grid shows the goods, not the add tile alone";
+    EXPECT_EQ(names[0], "商品1");
+    EXPECT_EQ(manage->loadingMoreLabel()->text(), "商品已全部显示");
+
+    // The service answers again; the person comes back to the screen.
+    app.service().answerAlways("GetGoodsList",
+                               Answer::ok({{"data", shsPage(shsGoods(deletedThere ? 2 : 1, deletedThere ? 21 : 22), true)}}));
+    const size_t asked = app.service().requestsFor("GetGoodsList").size();
+    app.push(std::make_shared<collectiontest::RootScreen>());
+    app.flush();
+    app.stack->pop(false);
+    app.flush();
+    EXPECT_GT(app.service().requestsFor("GetGoodsList").size(), asked);
+    EXPECT_EQ(manage->bag().goods().size(), deletedThere ? 21u : 22u);
+    EXPECT_EQ(manage->bag().find(first) != nullptr, !deletedThere);
+    ASSERT_FALSE(app.editTileNames(*manage->tableView()).empty());
+    EXPECT_EQ(app.editTileNames(*manage->tableView())[0], deletedThere ? "商品2" : "商品1");
+    EXPECT_EQ(app.service().requestsFor("DeleteGood").size(), 1u) << "never sent again blind";
+  }
+}
+
 // Deletions and reloads of the management list run under no wait view. Two deletions on
 // their way at once each take away the goods they were sent for, whatever tile was
 // tapped since.
@@ -574,58 +644,64 @@ TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
   app.service().hold(false);
 }
 
-// The management list reloads after a change made elsewhere; when that load fails (the
-// service down, a refusal, no network) the failure is told once, the footer does not
-// go on reading "加载中......" for a page nobody loads, the goods shown before are gone
-// (they may show a price since changed), and nothing new is offered: the next
-// appearance asks again, since the change is still not shown.
-TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsksAgainLater) {
+// The management list reloads after an addition or a change made in the editor; when
+// that load fails (the service down, a refusal, no network) the failure is told once,
+// the goods shown before stay with the footer as it read ("商品已全部显示"), nothing asks
+// by itself, and the next appearance asks again, whatever had started the reload.
+TEST(ShopScreensTest, AFailedReloadOfTheManagementListKeepsTheGoodsAndAsksAgainLater) {
   enum class Fault { Lost, Refused, NotSent };
-  for (Fault fault : {Fault::Lost, Fault::Refused, Fault::NotSent}) {
-    SCOPED_TRACE(static_cast<int>(fault));
-    ShsApp app;
-    app.signIn("13800138000");
-    auto manage = std::make_shared<TWLSellProductEditListViewController>();
-    manage->setProductList({TWLShopGoods{"000000000001", "杯", 1250, ""}, TWLShopGoods{"000000000002", "碗", 900, ""}});
-    manage->setAllProductsShown(true);
-    app.push(manage);
-    app.flush();
-    ASSERT_EQ(manage->bag().goods().size(), 2u);
-    const size_t loaded = app.service().requestsFor("GetGoodsList").size();
-    TWLTool::saveProductEditListChanged(true);  // a goods was added meanwhile
-    if (fault == Fault::Lost) app.service().answer("GetGoodsList", Answer::failure());
-    if (fault == Fault::Refused) app.service().answer("GetGoodsList", Answer::code("9999", "系统繁忙"));
-    if (fault == Fault::NotSent) app.app.app.network->setStatus(kit::ReachabilityStatus::None);
-    app.push(std::make_shared<collectiontest::RootScreen>());
-    app.flush();
-    app.stack->pop(false);
-    app.flush();
-    const auto label = manage->loadingMoreLabel();
-    EXPECT_TRUE(label->isHidden()) << label->text();
-    EXPECT_TRUE(manage->bag().goods().empty());
-    EXPECT_FALSE(manage->isShowWaitView());
-    if (fault == Fault::Refused) {
-      EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
-    }
-    if (fault == Fault::Lost) {
-      EXPECT_TRUE(app.driver().toastText().starts_with("获取商品列表失败！"));
-    }
-    EXPECT_FALSE(app.driver().tap(*label)) << "the footer offers nothing";
-    app.advance(1);  // the add tile alone, built again: nothing asks by itself
-    const size_t asked = app.service().requestsFor("GetGoodsList").size();
-    EXPECT_EQ(asked, loaded + (fault == Fault::NotSent ? 0u : 1u));
+  for (bool addition : {true, false}) {
+    for (Fault fault : {Fault::Lost, Fault::Refused, Fault::NotSent}) {
+      SCOPED_TRACE(std::string(addition ? "addition, " : "change, ") + std::to_string(static_cast<int>(fault)));
+      ShsApp app;
+      app.signIn("13800138000");
+      auto manage = std::make_shared<TWLSellProductEditListViewController>();
+      manage->setProductList({TWLShopGoods{"000000000001", "杯", 1250, ""}, TWLShopGoods{"000000000002", "碗", 900, ""}});
+      manage->setAllProductsShown(true);
+      app.push(manage);
+      app.flush();
+      ASSERT_EQ(manage->bag().goods().size(), 2u);
+      const size_t loaded = app.service().requestsFor("GetGoodsList").size();
+      if (addition) {
+        TWLTool::saveProductEditListChanged(true);
+      } else {
+        manage->refetchListWithUpdatedProduct();
+      }
+      if (fault == Fault::Lost) app.service().answer("GetGoodsList", Answer::failure());
+      if (fault == Fault::Refused) app.service().answer("GetGoodsList", Answer::code("9999", "系统繁忙"));
+      if (fault == Fault::NotSent) app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+      app.push(std::make_shared<collectiontest::RootScreen>());
+      app.flush();
+      app.stack->pop(false);
+      app.flush();
+      const auto label = manage->loadingMoreLabel();
+      EXPECT_EQ(manage->bag().goods().size(), 2u) << "the goods shown stay";
+      EXPECT_EQ(app.editTileNames(*manage->tableView()), (std::vector<std::string>{"杯", "碗"}));
+      EXPECT_FALSE(label->isHidden());
+      EXPECT_EQ(label->text(), "商品已全部显示");
+      EXPECT_FALSE(manage->isShowWaitView());
+      if (fault == Fault::Refused) {
+        EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
+      }
+      if (fault == Fault::Lost) {
+        EXPECT_TRUE(app.driver().toastText().starts_with("获取商品列表失败！"));
+      }
+      app.toEnd(*manage->tableView());  // the last row built again: nothing asks by itself
+      const size_t asked = app.service().requestsFor("GetGoodsList").size();
+      EXPECT_EQ(asked, loaded + (fault == Fault::NotSent ? 0u : 1u));
 
-    app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
-    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 3), true)}}));
-    app.push(std::make_shared<collectiontest::RootScreen>());
-    app.flush();
-    app.stack->pop(false);
-    app.flush();
-    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList").back().field("offset"), "1");
-    EXPECT_EQ(manage->bag().goods().size(), 3u);
-    EXPECT_FALSE(label->isHidden());
-    EXPECT_EQ(label->text(), "商品已全部显示");
+      app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+      app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 3), true)}}));
+      app.push(std::make_shared<collectiontest::RootScreen>());
+      app.flush();
+      app.stack->pop(false);
+      app.flush();
+      ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
+      EXPECT_EQ(app.service().requestsFor("GetGoodsList").back().field("offset"), "1");
+      EXPECT_EQ(manage->bag().goods().size(), 3u) << "the first page replaces the goods shown";
+      EXPECT_FALSE(label->isHidden());
+      EXPECT_EQ(label->text(), "商品已全部显示");
+    }
   }
 }
 
