@@ -10,9 +10,10 @@ std::string entry(const Dictionary& row, std::string_view key) {
   return it == row.end() ? std::string() : it->second;
 }
 
-// The value's leading number times 10^decimals; missing, no number or out of range: 0.
+// The value's leading number (an exponent included: "1e5" is 100000) times 10^decimals;
+// missing, no number or out of range: 0.
 int64_t number(const Dictionary& row, std::string_view key, int decimals) {
-  DecimalReading reading = readDecimal(entry(row, key), decimals, ExtraDigits::RoundHalfAway);
+  DecimalReading reading = readDecimalWithExponent(entry(row, key), decimals, ExtraDigits::RoundHalfAway);
   return reading.overflow ? 0 : reading.value;
 }
 

@@ -125,6 +125,7 @@ TEST(TWLModelFinancialListTest, AmountsProgressAndRatio) {
       {{{"productPrice", "abc"}, {"surplus", "x"}}, "0.00", "0.0000000000"},  // malformed
       {{{"productPrice", "3"}, {"surplus", "1"}}, "0.03", "0.6666666667"},
       {{{"productPrice", "300"}, {"surplus", "300"}}, "3.00", "0.0000000000"},
+      {{{"productPrice", "1e5"}, {"surplus", "2.5E4"}}, "1000.00", "0.7500000000"},  // decimal numbers with exponents
   };
   for (const auto& [row, price, progress] : cases) {
     TWLModelFinancialList q = TWLModelFinancialList::financialList(row);
