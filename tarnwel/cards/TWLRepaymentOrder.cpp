@@ -247,6 +247,7 @@ bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, cons
 
 TWLServiceCreditCardOrderViewController::TWLServiceCreditCardOrderViewController() {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::Repayment);
   setOrderDescriptionLabelText("支付说明");
   setOrderReceiverNameLabelText("手续费");
   setOrderReceiverLabelText("还款信用卡卡号");
@@ -289,6 +290,7 @@ void TWLServiceCreditCardOrderViewController::twlNetworkResponse(const XRURLResp
 
 TWLTransfer_Scene_Order::TWLTransfer_Scene_Order() {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::Transfer);
   setOrderDescriptionLabelText("支付说明");
   setOrderReceiverNameLabelText("收款人");
   setOrderReceiverLabelText("收款人银行账户");

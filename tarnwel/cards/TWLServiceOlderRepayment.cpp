@@ -359,6 +359,7 @@ std::shared_ptr<TWLBaseOrderViewController> TWLServiceTransferRepaymentViewContr
 
 TWLServiceTransferRepaymentOrderViewController::TWLServiceTransferRepaymentOrderViewController() {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::Transfer);
   setOrderDescriptionLabelText("支付说明");
   setOrderReceiverNameLabelText("收款人");
   setOrderReceiverLabelText("收款人银行账户");

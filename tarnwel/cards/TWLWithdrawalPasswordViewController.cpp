@@ -132,8 +132,10 @@ bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& p
   // Held back by the payment gate, whose alert has said why and that no new withdrawal
   // went: nothing failed, and nothing more is said.
   // Without a network the request layer's alert has said it.
-  if (withdrawal && why != kTWLGateNotSentText && why != kTWLRequestNotSentOffline)
-    showToast(kFailedPrefix + std::string(kNotSentText));
+  // Refused by the gate for a reason of its own (the withdrawal's row could not be
+  // written): that reason.
+  const std::string words = twlGateNotSentWords(why, kFailedPrefix + std::string(kNotSentText));
+  if (withdrawal && why != kTWLRequestNotSentOffline && !words.empty()) showToast(words);
   return true;
 }
 

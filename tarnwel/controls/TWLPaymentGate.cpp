@@ -29,15 +29,27 @@ void gateLog(const std::string& line) {
   if (ServiceContext::exists()) ServiceContext::current().log("payment gate: " + line);
 }
 
-std::string filled(const char* pattern, const std::string& amount, const std::string& until = {}) {
+}  // namespace
+
+std::string twlGateWords(const std::string& pattern, TWLMoneyRoad road, const std::string& amount,
+                         const std::string& until) {
   std::string text(pattern);
-  for (auto [mark, value] : {std::pair{"%1$s", &amount}, std::pair{"%2$s", &until}}) {
-    if (auto at = text.find(mark); at != std::string::npos) text.replace(at, 4, *value);
+  const std::string word = twlMoneyRoadWord(road);
+  for (auto [mark, value] : {std::pair{"%1$s", &amount}, std::pair{"%2$s", &until}, std::pair{"%3$s", &word}}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value->size()))
+      text.replace(at, 4, *value);
   }
   return text;
 }
 
-}  // namespace
+std::string twlGateNotSentWords(const std::string& why, const std::string& own) {
+  if (why == kTWLGateNotSentText) return {};
+  if (why == kTWLGateCashNotKeptText) return why;
+  for (TWLMoneyRoad road : {TWLMoneyRoad::Payment, TWLMoneyRoad::Transfer, TWLMoneyRoad::Repayment,
+                            TWLMoneyRoad::TopUp, TWLMoneyRoad::Bill})
+    if (why == twlGateWords(kTWLGateNotKeptText, road)) return why;
+  return own;
+}
 
 TWLPaymentGate::TWLPaymentGate() { network_.setDelegate(this); }
 
@@ -80,11 +92,26 @@ bool TWLPaymentGate::keep(const std::string& user, const Fields& request, const 
     for (const Kept& earlier : keptOf(user))
       if (earlier.key == key) kept.confirmed = earlier.confirmed;
   }
+  if (!kept.withdrawal()) {
+    if (auto road = roads_.find(key); road != roads_.end()) {
+      kept.road = road->second;
+    } else {
+      for (const Kept& earlier : keptOf(user))
+        if (earlier.key == key) kept.road = earlier.road;
+    }
+  }
   kept.sentAt = kit::Runtime::current().now();
   if (!ServiceContext::current().outcomeStore().put(user, kKeptKind, key, twlKeptPaymentValue(kept))) return false;
   // Written with the row: the run need not hold it any longer.
   if (confirmed != confirmed_.end()) confirmed_.erase(confirmed);
+  roads_.erase(key);
   return true;
+}
+
+TWLMoneyRoad TWLPaymentGate::roadOf(const Fields& request) const {
+  if (request.value("application") == "KalvoCash") return TWLMoneyRoad::Withdrawal;
+  auto road = roads_.find(keyOf(request));
+  return road != roads_.end() ? road->second : TWLMoneyRoad::Payment;
 }
 
 void TWLPaymentGate::drop(const std::string& user, const std::string& key) {
@@ -127,14 +154,21 @@ void TWLPaymentGate::admit(const Fields& request, std::function<bool(const Field
   startCheck(std::move(check));
 }
 
-void TWLPaymentGate::clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
-                           std::function<void()> held) {
+void TWLPaymentGate::clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road,
+                           std::function<void()> proceed, std::function<void()> held) {
+  // A withdrawal has no order.
+  if (orderId.empty()) road = TWLMoneyRoad::Withdrawal;
   if (!orderId.empty()) {
     Fields order;
     order.set("orderId", orderId);
     confirmed_[keyOf(order)] = confirmedFen;
+    // The order's screen says what it is; a later step of the same order that does not
+    // (the card reader's) keeps what it said.
+    const std::string key = keyOf(order);
+    if (road != TWLMoneyRoad::Payment || !roads_.count(key)) roads_[key] = road;
+    road = roads_[key];
   }
-  clearNow({orderId, std::move(proceed), std::move(held)});
+  clearNow({orderId, road, std::move(proceed), std::move(held)});
 }
 
 void TWLPaymentGate::clearNow(Clearance clearance) {
@@ -170,10 +204,13 @@ void TWLPaymentGate::sendNow(const std::string& user, Admission admission) {
   // finds it not known. A payment whose row cannot be written does not go: its reply
   // lost, nothing would find it again.
   if (!user.empty() && !keep(user, admission.request, key)) {
+    const TWLMoneyRoad road = roadOf(admission.request);
+    const std::string why = road == TWLMoneyRoad::Withdrawal ? std::string(kTWLGateCashNotKeptText)
+                                                              : twlGateWords(kTWLGateNotKeptText, road);
     drop(user, key);
     gateLog(admission.request.value("application") + " " + key + ": its row could not be written, not sent");
     if (admission.notSent)
-      kit::dispatchToMain([notSent = std::move(admission.notSent)] { notSent(kTWLGateNotKeptText); });
+      kit::dispatchToMain([notSent = std::move(admission.notSent), why] { notSent(why); });
     return;
   }
   if (!admission.send(admission.request)) {
@@ -328,27 +365,41 @@ void TWLPaymentGate::finishCheck() {
   std::vector<std::string> lines;
   std::vector<std::string> paidOrders;
   bool blocked = false, open = false;
+  // Each earlier one is told in its own word, and the title names them by theirs when
+  // they share one.
+  std::optional<TWLMoneyRoad> earlierRoad;
   for (const auto& [kept, found] : check.found) {
     const std::string amount = formatFenAsYuan(kept.shownAmount());
     const bool cash = kept.withdrawal();
+    const TWLMoneyRoad road = kept.shownRoad();
+    earlierRoad = !earlierRoad || *earlierRoad == road ? road : TWLMoneyRoad::Payment;
     switch (found) {
       case Found::Paid:
         blocked = true;
         if (!cash) paidOrders.push_back(kept.orderId);
-        lines.push_back(filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount));
+        lines.push_back(twlGateWords(kTWLGatePaidText, road, amount));
         break;
-      case Found::NotPaid: lines.push_back(filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)); break;
+      case Found::NotPaid:
+        lines.push_back(twlGateWords(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, road, amount));
+        break;
       case Found::Arriving:
         blocked = open = true;
-        lines.push_back(filled(cash ? kTWLGateCashArrivingText : kTWLGateArrivingText, amount,
-                               untilText("%s", kept.sentAt)));
+        lines.push_back(twlGateWords(kTWLGateArrivingText, road, amount, untilText("%s", kept.sentAt)));
         break;
       case Found::Unknown:
         blocked = open = true;
-        lines.push_back(filled(cash ? kTWLGateCashUnknownText : kTWLGateUnknownText, amount));
+        lines.push_back(twlGateWords(kTWLGateUnknownText, road, amount));
         break;
     }
   }
+  const std::string title = check.asker == Asker::SignIn
+                                ? std::string(kTWLGateSignInTitle)
+                                : twlGateWords(kTWLGateTitle, earlierRoad.value_or(TWLMoneyRoad::Payment));
+  // What the person asked for now, in its word, where it was held.
+  const TWLMoneyRoad asked = check.clearance  ? check.clearance->road
+                             : check.admission ? roadOf(check.admission->request)
+                                               : TWLMoneyRoad::Payment;
+  const std::string heldLine = twlGateWords(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText, asked);
   // "重新查询" while one is still open: looked up again and told under the same heading;
   // a confirmation waiting on it goes on then if what was kept has become final.
   std::function<void()> lookAgain;
@@ -380,24 +431,24 @@ void TWLPaymentGate::finishCheck() {
     if (!blocked) {
       // Every earlier one was found not paid and can no longer arrive: the person reads
       // so, and the payment confirmed goes on once the alert is closed.
-      tell(check.asker, lines, {}, std::move(clearance.proceed));
+      tell(title, lines, {}, std::move(clearance.proceed));
     } else {
-      lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
+      lines.push_back(heldLine);
       auto heldThenPaid = [held = std::move(clearance.held), followPaid] {
         if (held) held();
         followPaid();
       };
-      tell(check.asker, lines, std::move(lookAgain), std::move(heldThenPaid));
+      tell(title, lines, std::move(lookAgain), std::move(heldThenPaid));
     }
   } else if (!check.admission) {
-    tell(check.asker, lines, std::move(lookAgain), std::move(followPaid));
+    tell(title, lines, std::move(lookAgain), std::move(followPaid));
   } else if (!blocked) {
     // Every earlier one was found not paid and can no longer arrive: the person hears
     // so, and the new payment goes in the same tap.
-    tell(check.asker, lines, {});
+    tell(title, lines, {});
     sendNow(check.user, std::move(*check.admission));
   } else {
-    lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
+    lines.push_back(heldLine);
     // The screen hears that its request was not sent once the person has read why and
     // closed the alert, so that what it says then does not cover the alert's words (it
     // says nothing of its own for kTWLGateNotSentText). "重新查询" answers under this
@@ -413,7 +464,7 @@ void TWLPaymentGate::finishCheck() {
         told();
         lookAgain();
       };
-    tell(check.asker, lines, std::move(again), told);
+    tell(title, lines, std::move(again), told);
   }
   nextAdmission();
 }
@@ -432,15 +483,15 @@ void TWLPaymentGate::nextAdmission() {
   }
 }
 
-void TWLPaymentGate::tell(Asker asker, const std::vector<std::string>& lines, std::function<void()> lookAgain,
-                          std::function<void()> closed) {
+void TWLPaymentGate::tell(const std::string& title, const std::vector<std::string>& lines,
+                          std::function<void()> lookAgain, std::function<void()> closed) {
   if (lines.empty() || !kit::Runtime::exists()) {
     if (closed) kit::dispatchToMain(std::move(closed));
     return;
   }
   std::string message;
   for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
-  auto alert = kit::Alert::make(asker == Asker::SignIn ? kTWLGateSignInTitle : kTWLGateTitle, message);
+  auto alert = kit::Alert::make(title, message);
   const bool offered = static_cast<bool>(lookAgain);
   if (offered) {
     // Still open: the person may look again now (nothing is paid by it), or later.
@@ -461,13 +512,13 @@ void TWLPaymentGate::tell(Asker asker, const std::vector<std::string>& lines, st
 }
 
 void twlClearPayment(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
-                     std::function<void()> held) {
+                     std::function<void()> held, TWLMoneyRoad road) {
   TWLMoneyGate* gate = ServiceContext::exists() ? ServiceContext::current().moneyGate() : nullptr;
   if (!gate) {
     if (proceed) proceed();
     return;
   }
-  gate->clear(orderId, confirmedFen, std::move(proceed), std::move(held));
+  gate->clear(orderId, confirmedFen, road, std::move(proceed), std::move(held));
 }
 
 TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::string& traceNo, int64_t amount,

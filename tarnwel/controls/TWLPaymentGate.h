@@ -48,31 +48,41 @@
 
 namespace tarnwel {
 
-// What the person is told of an earlier payment the gate looked up, a line each. %1$s is
-// the amount the person confirmed, fee included (an older row without it: the order's
-// amount), %2$s the time from which a new one may go (HH:mm, China time).
-inline constexpr const char* kTWLGateTitle = "上一笔支付";
-inline constexpr const char* kTWLGatePaidText = "上一笔支付已成功，金额%1$s元。";
-inline constexpr const char* kTWLGateCashPaidText = "上一笔提款已成功，金额%1$s元。";
-inline constexpr const char* kTWLGateNotPaidText = "上一笔支付未成功，金额%1$s元未扣款。";
+// What the person is told of an earlier payment the gate looked up, a line each, and of
+// the one asked now. %1$s is the amount the person confirmed, fee included (an older row
+// without it: the order's amount), %2$s the time from which a new one may go (HH:mm,
+// China time), %3$s the word of what was asked (twlMoneyRoadWord: "支付", "提款", "转账"...).
+// The title names the earlier ones by their word when they share one.
+inline constexpr const char* kTWLGateTitle = "上一笔%3$s";
+inline constexpr const char* kTWLGatePaidText = "上一笔%3$s已成功，金额%1$s元。";
+inline constexpr const char* kTWLGateNotPaidText = "上一笔%3$s未成功，金额%1$s元未扣款。";
 inline constexpr const char* kTWLGateCashNotPaidText = "上一笔提款未成功，金额%1$s元，余额未扣除。";
 inline constexpr const char* kTWLGateArrivingText =
-    "上一笔支付（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复支付；%2$s后仍未查到可再次支付。";
-inline constexpr const char* kTWLGateCashArrivingText =
-    "上一笔提款（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复提款；%2$s后仍未查到可再次提款。";
-inline constexpr const char* kTWLGateUnknownText = "上一笔支付（金额%1$s元）的结果仍未确认，正在核实，请勿重复支付。";
-inline constexpr const char* kTWLGateCashUnknownText = "上一笔提款（金额%1$s元）的结果仍未确认，正在核实，请勿重复提款。";
-// The last line when the payment confirmed was not sent for it: while the earlier one
-// is open, and when it was found made (the person confirms again to pay anew).
-inline constexpr const char* kTWLGateHeldText = "本次未发起新的支付。";
-inline constexpr const char* kTWLGateHeldAfterPaidText = "本次未发起新的支付；如需再次支付，请重新确认。";
+    "上一笔%3$s（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复%3$s；%2$s后仍未查到可再次%3$s。";
+inline constexpr const char* kTWLGateUnknownText = "上一笔%3$s（金额%1$s元）的结果仍未确认，正在核实，请勿重复%3$s。";
+// The last line when what the person asked for now was not sent for it (in its own
+// word): while the earlier one is open, and when it was found made (the person confirms
+// again to pay anew).
+inline constexpr const char* kTWLGateHeldText = "本次未发起新的%3$s。";
+inline constexpr const char* kTWLGateHeldAfterPaidText = "本次未发起新的%3$s；如需再次%3$s，请重新确认。";
 // The heading of what a sign-in found of payments left not known before.
 inline constexpr const char* kTWLGateSignInTitle = "此前结果未知的支付";
 // Told to the screen whose request the gate did not send.
 inline constexpr const char* kTWLGateNotSentText = "上一笔支付结果待确认，本次未发起新的支付";
 inline constexpr const char* kTWLGateOk = "确定";
-// Told to the screen whose payment did not go because its row could not be written.
-inline constexpr const char* kTWLGateNotKeptText = "支付记录无法保存，本次未发起支付，未扣款";
+// Told to the screen whose payment did not go because its row could not be written (a
+// withdrawal: kTWLGateCashNotKeptText), for the screen to say as it stands.
+inline constexpr const char* kTWLGateNotKeptText = "%3$s记录无法保存，本次未发起%3$s，未扣款";
+inline constexpr const char* kTWLGateCashNotKeptText = "提款记录无法保存，本次未发起提款，余额未扣除";
+
+// A gate text with its amount, time and word put in (each mark wherever it stands).
+std::string twlGateWords(const std::string& pattern, TWLMoneyRoad road, const std::string& amount = {},
+                         const std::string& until = {});
+// What a money screen says of its request the gate did not send (`why`): nothing where
+// the gate's alert has said it (held for an earlier payment), the gate's own words where
+// it has a reason of its own (the row could not be written: a try again would meet the
+// same), and otherwise `own`, the screen's words for a request that did not go.
+std::string twlGateNotSentWords(const std::string& why, const std::string& own);
 // Told at the first sign-in after the stored outcomes were found damaged and made anew.
 inline constexpr const char* kTWLGateDamagedTitle = "支付记录无法读取";
 inline constexpr const char* kTWLGateDamagedText =
@@ -92,7 +102,7 @@ public:
              std::function<void(const std::string& why)> notSent) override;
   void replied(const XRURLResponse& reply) override;
   void signedIn() override;
-  void clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+  void clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road, std::function<void()> proceed,
              std::function<void()> held) override;
 
   // The gate's own look-ups.
@@ -130,6 +140,7 @@ private:
   // A confirmation waiting for the earlier payments (clear).
   struct Clearance {
     std::string orderId;
+    TWLMoneyRoad road = TWLMoneyRoad::Payment;
     std::function<void()> proceed;
     std::function<void()> held;
   };
@@ -163,9 +174,9 @@ private:
   // request replayed after the sign-in): its own reply tells it.
   void lookUpKept(Asker asker);
   void clearNow(Clearance clearance);
-  // An alert of the lines under the asker's heading; `closed` runs when it closes (at
-  // once when none shows), `lookAgain` (when offered) in its place for "重新查询".
-  void tell(Asker asker, const std::vector<std::string>& lines, std::function<void()> lookAgain,
+  // An alert of the lines under the title; `closed` runs when it closes (at once when
+  // none shows), `lookAgain` (when offered) in its place for "重新查询".
+  void tell(const std::string& title, const std::vector<std::string>& lines, std::function<void()> lookAgain,
             std::function<void()> closed = {});
   void nextAdmission();
 
@@ -176,6 +187,10 @@ private:
   std::deque<Clearance> waitingClearances_;
   // The amount each order was confirmed with (clear), for its row when it is sent.
   std::map<std::string, int64_t> confirmed_;
+  // What each order confirmed was (clear), for what is said of it and its row.
+  std::map<std::string, TWLMoneyRoad> roads_;
+  // What a request asks for: a withdrawal, or the order's road as confirmed.
+  TWLMoneyRoad roadOf(const Fields& request) const;
   // The rows of the requests sent in this run whose reply has not come yet.
   std::set<std::string> onTheirWay_;
 };
@@ -183,7 +198,7 @@ private:
 // The person confirmed a payment at the step that starts paying (TWLMoneyGate::clear):
 // the service's gate hears it; without one (a test's service) it goes on at once.
 void twlClearPayment(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
-                     std::function<void()> held = {});
+                     std::function<void()> held = {}, TWLMoneyRoad road = TWLMoneyRoad::Payment);
 
 // What the withdrawal records say of a withdrawal sought by its trace number and amount:
 // paid (its record is there), not paid (the records went back past the earliest it could

@@ -148,6 +148,7 @@ void TWLServicePublicPaymentConfirmViewController::twlNetworkResponse(const XRUR
 
 TWLServicePublicPaymentOrderViewController::TWLServicePublicPaymentOrderViewController() {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::Bill);
   setOrderDescriptionLabelText("付款说明");
   setOrderReceiverLabelText("应缴金额");
   setOrderAccountLabelText("支付账户");

@@ -302,8 +302,9 @@ bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose,
     // Nothing went to the service, so nothing was taken: the order may be paid again
     // from the order screen.
     outcome_.refused();
-    // Held by the payment gate, whose alert has said why: nothing more is said.
-    fail(why == kTWLGateNotSentText ? std::string() : std::string(kTWLPaymentNotSentText));
+    // Held by the payment gate, whose alert has said why: nothing more is said; refused by
+    // it for a reason of its own: that reason.
+    fail(twlGateNotSentWords(why, kTWLPaymentNotSentText));
   } else if ((purpose == "BankCardBalance" && stage_ == Stage::Sending) ||
              ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys)) {
     // A balance enquiry or the key download that never went out changes nothing: the

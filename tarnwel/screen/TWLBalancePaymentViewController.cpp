@@ -163,8 +163,10 @@ bool TWLBalancePaymentViewController::twlRequestNotSent(const std::string& purpo
   // it again; only one that will never go out is given up here.
   const bool payment = outcome_.isSending();
   outcome_.refused();
-  // Held by the payment gate, whose alert has said why: nothing more is said.
-  if (payment && why != kTWLGateNotSentText) showToast(kTWLPaymentNotSentText);
+  // Held by the payment gate, whose alert has said why: nothing more is said; refused by
+  // it for a reason of its own: that reason.
+  if (const std::string words = twlGateNotSentWords(why, kTWLPaymentNotSentText); payment && !words.empty())
+    showToast(words);
   if (modifyPasswordButton_) changeSaveButtonBackground();
   return true;
 }

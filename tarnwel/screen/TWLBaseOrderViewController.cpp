@@ -132,7 +132,7 @@ void TWLBaseOrderViewController::confirmTapped() {
     if (proceed) screen->confirmPay();
   };
   twlClearPayment(requestOrder_ ? requestOrder_->orderId() : "", requestOrder_ ? requestOrder_->realAmt() : 0,
-                  [done] { done(true); }, [done] { done(false); });
+                  [done] { done(true); }, [done] { done(false); }, moneyRoad_);
 }
 
 }  // namespace tarnwel

@@ -4,6 +4,7 @@
 // number and the caption/value rows its subclass fills, and a confirm button whose
 // action (confirmPay) each subclass overrides to open the payment screen it pays with.
 // Captions, values and the row count are read once, when the view loads.
+#include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -76,13 +77,17 @@ public:
   // The confirm button: the payment gate is heard first (twlClearPayment), then
   // confirmPay.
   void confirmTapped();
+  // What the person pays here, in the gate's words (a payment unless the screen says).
+  TWLMoneyRoad moneyRoad() const { return moneyRoad_; }
 
 protected:
   void viewDidLoad() override;
+  void setMoneyRoad(TWLMoneyRoad road) { moneyRoad_ = road; }
 
 private:
   // The gate is looking an earlier payment up for the confirm button.
   bool clearing_ = false;
+  TWLMoneyRoad moneyRoad_ = TWLMoneyRoad::Payment;
   // The caption and value of the row at the index for the screen's row count.
   std::pair<std::string, std::string> row(unsigned index) const;
 

@@ -17,9 +17,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tarnwel {
+
+// What the person asked for, as the gate tells it: an order paid is a payment unless its
+// screen says it is a transfer, a repayment, a top-up or a bill; a withdrawal is one.
+enum class TWLMoneyRoad { Payment, Withdrawal, Transfer, Repayment, TopUp, Bill };
+// Its word: "支付", "提款", "转账", "还款", "充值", "缴费".
+inline const char* twlMoneyRoadWord(TWLMoneyRoad road) {
+  switch (road) {
+    case TWLMoneyRoad::Withdrawal: return "提款";
+    case TWLMoneyRoad::Transfer: return "转账";
+    case TWLMoneyRoad::Repayment: return "还款";
+    case TWLMoneyRoad::TopUp: return "充值";
+    case TWLMoneyRoad::Bill: return "缴费";
+    case TWLMoneyRoad::Payment: break;
+  }
+  return "支付";
+}
+// The road whose word is `word` (as a stored row keeps it); nothing for another text.
+inline std::optional<TWLMoneyRoad> twlMoneyRoadOfWord(const std::string& word) {
+  for (TWLMoneyRoad road : {TWLMoneyRoad::Payment, TWLMoneyRoad::Withdrawal, TWLMoneyRoad::Transfer,
+                            TWLMoneyRoad::Repayment, TWLMoneyRoad::TopUp, TWLMoneyRoad::Bill})
+    if (word == twlMoneyRoadWord(road)) return road;
+  return std::nullopt;
+}
 
 class TWLMoneyGate {
 public:
@@ -53,9 +77,10 @@ public:
   // order's is the screen's own to look up), it is looked up and the person told what
   // became of it; `proceed` is called only when nothing is kept or what was kept is
   // final or can no longer arrive, and otherwise `held` once the person has read why.
-  // Either is called once, and never both.
-  virtual void clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
-                     std::function<void()> held) = 0;
+  // Either is called once, and never both. `road` is what the person asked for: what
+  // the gate says of it (and, once sent, of it as an earlier payment) is in its word.
+  virtual void clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road,
+                     std::function<void()> proceed, std::function<void()> held) = 0;
 };
 
 }  // namespace tarnwel

@@ -119,6 +119,8 @@ std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const n
   kept.traceNo = *traceNo;
   kept.amount = *amount;
   kept.confirmed = confirmed;
+  // The road is optional too: a word not known is read as none (told as a payment).
+  if (std::optional<std::string> road = text("road")) kept.road = twlMoneyRoadOfWord(*road);
   kept.sentAt = kit::TimePoint(std::chrono::duration_cast<kit::Duration>(std::chrono::milliseconds(*sentAt)));
   return kept;
 }
@@ -131,6 +133,7 @@ nlohmann::json twlKeptPaymentValue(const TWLKeptPayment& payment) {
       {"amount", payment.amount},
       {"sentAt", std::chrono::duration_cast<std::chrono::milliseconds>(payment.sentAt.time_since_epoch()).count()}};
   if (payment.confirmed) value["confirmed"] = *payment.confirmed;
+  if (payment.road) value["road"] = twlMoneyRoadWord(*payment.road);
   return value;
 }
 

@@ -7,6 +7,7 @@
 // subject, and the single user-defaults entry per user that older builds kept, which
 // is moved over to rows once.
 #include "kit/core/Time.h"
+#include "tarnwel/service/TWLMoneyGate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +61,13 @@ struct TWLKeptPayment {
   // The amount the person confirmed, fee included; none in rows of older builds.
   std::optional<int64_t> confirmed;
   kit::TimePoint sentAt;
+  // What the person asked for (a transfer, a repayment...); none in rows of older builds.
+  std::optional<TWLMoneyRoad> road;
   bool withdrawal() const { return code == "KalvoCash"; }
+  // What it is told as: a withdrawal is one, an order as its screen said, else a payment.
+  TWLMoneyRoad shownRoad() const {
+    return withdrawal() ? TWLMoneyRoad::Withdrawal : road.value_or(TWLMoneyRoad::Payment);
+  }
   // What the person is told the payment was of.
   int64_t shownAmount() const { return confirmed.value_or(amount); }
 };

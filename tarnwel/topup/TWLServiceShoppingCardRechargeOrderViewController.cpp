@@ -8,6 +8,7 @@ namespace tarnwel {
 
 TWLServiceShoppingCardRechargeOrderViewController::TWLServiceShoppingCardRechargeOrderViewController() {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::TopUp);
   setOrderDescriptionLabelText("支付说明");
   setOrderReceiverNameLabelText("充值账号");
   setOrderReceiverLabelText("手续费");

@@ -9,6 +9,7 @@ namespace tarnwel {
 
 TWLTopUpCardOrderViewController::TWLTopUpCardOrderViewController(Form form) : form_(std::move(form)) {
   setModuleName("Service");
+  setMoneyRoad(TWLMoneyRoad::TopUp);
   setOrderDescriptionLabelText("支付说明");
   setOrderReceiverLabelText(form_.receiverCaption);
   setOrderAccountLabelText("支付账户");

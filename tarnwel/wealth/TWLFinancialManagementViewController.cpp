@@ -121,8 +121,7 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   root->addSubview(table_);
   if (bottomMenuView()) root->bringSubviewToFront(*bottomMenuView());
 
-  // Two lines of words (the second: until when the application may still be carried
-  // out), and the pull under them.
+  // The words (room for two lines), and the pull under them.
   lostView_ = kit::View::make({0, 30, screen.width, 66});
   lostView_->setBackgroundColor(kit::Color::clear());
   lostText_ = MyUtil::createLabel({0, 0, screen.width, 44}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
@@ -140,14 +139,6 @@ void TWLFinancialManagementViewController::viewDidLoad() {
 }
 
 void TWLFinancialManagementViewController::askAsWhenMade() {
-  // An application left not known (before a restart too) is looked up, not made again.
-  if (!authKeyGiven() && TWLKeptWrites::find(kTWLWealthApplyList, "apply") &&
-      application_ != Application::Applying && application_ != Application::LookingUp) {
-    application_ = Application::Unknown;
-    lookUpApplication();
-    askCertification();
-    return;
-  }
   if (!authKeyGiven()) applyFinancing();
   askCertification();
 }
@@ -163,39 +154,23 @@ void TWLFinancialManagementViewController::askCertification() {
 }
 
 void TWLFinancialManagementViewController::applyFinancing() {
-  if (application_ == Application::Applying || application_ == Application::LookingUp) return;
+  if (application_ == Application::Applying) return;
+  // A second application is answered as the first, so one whose reply was lost simply
+  // goes again; nothing of it is kept. A row an earlier version kept of one is dropped.
+  TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
   showWaitView("请稍后...");
-  // Not sent (no network): nothing reached the service; made again on the next visit or
-  // pull.
-  TWLKeptWrites::sending(kTWLWealthApplyList, "apply", "apply");
   application_ = interface().getApplyFinancing() ? Application::Applying : Application::NotSent;
   if (application_ == Application::Applying) return;
-  TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
-  hideWaitView();
-  showApplicationState();
-}
-
-void TWLFinancialManagementViewController::lookUpApplication() {
-  if (application_ != Application::Unknown) return;
-  application_ = Application::LookingUp;
-  fetchFinancialList();
-  if (pager_.isRequesting()) return;
-  // Not sent: still not known.
-  application_ = Application::Unknown;
+  // Not sent (no network): nothing reached the service; made again on the next visit or
+  // pull.
   hideWaitView();
   showApplicationState();
 }
 
 bool TWLFinancialManagementViewController::resumeApplication() {
-  if (application_ == Application::Unknown) {
-    lookUpApplication();
-    return true;
-  }
-  if (application_ == Application::NotSent) {
-    applyFinancing();
-    return true;
-  }
-  return false;
+  if (application_ != Application::Lost && application_ != Application::NotSent) return false;
+  applyFinancing();
+  return true;
 }
 
 void TWLFinancialManagementViewController::askTotals() {
@@ -207,12 +182,12 @@ void TWLFinancialManagementViewController::askTotals() {
 
 void TWLFinancialManagementViewController::pulledAgain() {
   if (!authKeyGiven()) {
-    // An application lost or not sent is looked up, or made again: the tab's list lives
-    // as long as the session, so without this an outage would leave it empty to the
-    // end. One the service refused stays refused while the screen lives. The reply of
-    // what goes out ends the pull.
+    // An application lost or not sent is made again: the tab's list lives as long as
+    // the session, so without this an outage would leave it empty to the end. One the
+    // service refused stays refused while the screen lives. The reply of what goes out
+    // ends the pull.
     resumeApplication();
-    const bool waiting = application_ == Application::Applying || application_ == Application::LookingUp;
+    const bool waiting = application_ == Application::Applying;
     if (!waiting && lostPull_) lostPull_->endRefreshing();
     return;
   }
@@ -224,14 +199,7 @@ void TWLFinancialManagementViewController::pulledAgain() {
 std::optional<std::string> TWLFinancialManagementViewController::emptyListText() const {
   if (!cellData_.empty()) return std::nullopt;
   switch (application_) {
-    case Application::Unknown:
-    case Application::LookingUp:
-      // Until when it may still be carried out, from the time it was sent (kept across a
-      // restart); after that the list's next answer decides.
-      if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
-          kept && TWLKeptWrites::mayStillArrive(*kept))
-        return TWLKeptWrites::untilText(kTWLWealthApplicationArrivingLine, *kept);
-      return kTWLWealthApplicationLostText;
+    case Application::Lost: return kTWLWealthApplicationLostText;
     case Application::NotSent: return kTWLRequestNotSentOffline;
     case Application::Refused:
     case Application::None:
@@ -240,27 +208,9 @@ std::optional<std::string> TWLFinancialManagementViewController::emptyListText()
   return std::nullopt;
 }
 
-void TWLFinancialManagementViewController::watchApplication() {
-  if (applicationTimer_) applicationTimer_->invalidate();
-  applicationTimer_.reset();
-  if (application_ != Application::Unknown && application_ != Application::LookingUp) return;
-  std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
-  if (!kept || !TWLKeptWrites::mayStillArrive(*kept)) return;
-  const kit::Duration left = TWLKeptWrites::mayArriveUntil(*kept) - kit::Runtime::current().now();
-  // A second past the end, so that the list's answer then is judged as no longer arriving.
-  applicationTimer_ = kit::Timer::singleShot(left + std::chrono::seconds(1),
-                                             [weak = weakAs<TWLFinancialManagementViewController>()] {
-                                               auto self = weak.lock();
-                                               if (!self) return;
-                                               self->applicationTimer_.reset();
-                                               self->showApplicationState();
-                                             });
-}
-
 void TWLFinancialManagementViewController::showApplicationState() {
   if (!table_ || !lostView_) return;
   const std::optional<std::string> text = emptyListText();
-  watchApplication();
   if (refreshView_) refreshView_->setHidden(text.has_value());
   if (text) {
     lostText_->setText(*text);
@@ -286,8 +236,8 @@ void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
   kit::Runtime::current().defaults().remove("RedPacketFlag");
   countPage_ = 1;
   if (!authKeyGiven()) {
-    // An application whose answer never came is looked up on the next visit (one not
-    // sent is made again); one the service refused is not.
+    // An application whose answer never came, or that was not sent, is made again on
+    // the next visit; one the service refused is not.
     resumeApplication();
     return;
   }
@@ -421,7 +371,6 @@ void TWLFinancialManagementViewController::handleApplication(const XRURLResponse
     showApplicationState();
     return;
   }
-  if (!twlReplyLost(reply)) TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
   if (respCode() == "0000") {
     application_ = Application::None;
     markWealthServiceOpen();
@@ -431,49 +380,12 @@ void TWLFinancialManagementViewController::handleApplication(const XRURLResponse
     return;
   }
   // No answer (an outage, a repeat the service says it has seen): the service may hold
-  // the application; the next visit or pull looks it up. Refused: the list stays empty
-  // while the screen lives.
-  application_ = twlReplyLost(reply) ? Application::Unknown : Application::Refused;
+  // the application or not; the next visit or pull applies again, which it answers as
+  // the first. Refused: the list stays empty while the screen lives.
+  application_ = twlReplyLost(reply) ? Application::Lost : Application::Refused;
   showApplicationState();
-  const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
-  showToast(application_ == Application::Unknown && kept
-                ? TWLKeptWrites::untilText(kTWLWealthApplicationUnknownText, *kept)
-                : respDesc());
-}
-
-bool TWLFinancialManagementViewController::lookUpAnswered(const XRURLResponse& reply, bool pageCame) {
-  if (application_ != Application::LookingUp) return false;
-  if (pageCame) {
-    // The service holds the application: the wealth service is open and the rows
-    // follow; as after an application answered at once, the header's totals wait for
-    // the next time the screen is shown.
-    TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
-    application_ = Application::None;
-    markWealthServiceOpen();
-    return false;
-  }
-  if (twlReplyLost(reply)) {
-    // No answer again: still not known; the next visit or pull looks again.
-    application_ = Application::Unknown;
-    showToast(respDesc());
-    showApplicationState();
-    return true;
-  }
-  // The service gives the list only to a user who applied. While the lost application
-  // may still reach it, that proves nothing: still not known, told until when, and it
-  // is not made again. After that it did not reach the service, and goes now.
-  if (std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
-      kept && TWLKeptWrites::mayStillArrive(*kept)) {
-    application_ = Application::Unknown;
-    showToast(TWLKeptWrites::untilText(kTWLWealthApplicationUnknownText, *kept));
-    showApplicationState();
-    return true;
-  }
-  TWLKeptWrites::settled(kTWLWealthApplyList, "apply");
-  application_ = Application::None;
-  applyFinancing();
-  showApplicationState();
-  return true;
+  // The service's words when it refused; a lost one is said by the empty list.
+  showToast(respDesc());
 }
 
 void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply) {
@@ -486,7 +398,6 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
   if (lostPull_ && firstPage) lostPull_->endRefreshing();
   const std::optional<TWLWealthPage> page =
       respCode() == "0000" ? twlWealthPage(reply.value("data")) : std::optional<TWLWealthPage>();
-  if (firstPage && lookUpAnswered(reply, page.has_value())) return;
   if (!page) {
     // The list stays as it was; the next time the screen is shown asks for page 1 again.
     if (respCode() != "0000") showToast(respDesc());

@@ -7,11 +7,9 @@
 // unanswered); a user who must authenticate first is offered the authentication
 // screens, which come back here. Resting at the end of the last page says so.
 //
-// An application whose reply was lost may have been carried out: its outcome is not
-// known until the list is asked, which the service gives only to a user who applied. The
-// next visit or pull asks the list first: the products come (the service holds the
-// application), or the service refuses the list (it does not: the application goes
-// again), or no answer comes again (still not known).
+// An application whose reply was lost may have been carried out or not. The service
+// answers a second application as the first, so nothing waits on the lost one: the next
+// visit or pull applies again, and its answer brings the products.
 //
 // The screen lives as long as its tab: when it comes on top for another user, it forgets
 // the earlier user's header, rows and application and asks again as when it was made;
@@ -47,20 +45,14 @@ namespace tarnwel {
 
 // What the empty list says, above the pull that tries again, after an application that
 // got no answer (it may have been carried out): the tab's screen lives as long as the
-// session and applies only when made, so without the look-up its list would stay empty
-// to the end. An application that could not be sent (no network) says
+// session and applies only when made, so without applying again its list would stay
+// empty to the end. An application that could not be sent (no network) says
 // kTWLRequestNotSentOffline and goes again the same way.
 inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务开通结果未知";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
-// An application whose reply was lost, and one the list does not show yet while it may
-// still be carried out ("%s": until when). It is kept as not known (TWLKeptWrites, list
-// "wealthApply") beyond the screen and the run, and never made again while it may arrive.
+// Earlier versions kept an application whose reply was lost as a not-known write under
+// this list; such a row is dropped when the next application goes.
 inline constexpr const char* kTWLWealthApplyList = "wealthApply";
-inline constexpr const char* kTWLWealthApplicationUnknownText = "理财服务开通结果未知，它仍可能在%s前完成，请勿重复开通";
-// The empty list's words while that application may still be carried out ("%s": until
-// when, from the time it was sent): the second line under kTWLWealthApplicationLostText.
-inline constexpr const char* kTWLWealthApplicationArrivingLine =
-    "网络异常，理财服务开通结果未知\n它仍可能在%s前完成，请勿重复开通";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;
@@ -126,20 +118,13 @@ private:
   void createAlert();
   // Applies for the wealth service, unless an application is on its way.
   void applyFinancing();
-  // The application not known: the first page is asked, which tells whether the
-  // service holds it.
-  void lookUpApplication();
   // What the screen asks when made (or for another user): the application unless the
   // user information says it was made, and whether investing needs authentication.
   void askAsWhenMade();
   void askCertification();
-  // The next step of an application lost or not sent (the look-up, or the application
-  // again); false when there is none.
+  // An application lost or not sent goes again; false when there is none.
   bool resumeApplication();
   void handleApplication(const XRURLResponse& reply);
-  // The first page asked to look the application up: true when the reply was taken
-  // here (the service refused the list, or gave no answer).
-  bool lookUpAnswered(const XRURLResponse& reply, bool pageCame);
   // The totals, unless they are on their way.
   void askTotals();
   // The empty list after an application lost or not sent says so and offers a pull down
@@ -149,10 +134,6 @@ private:
   void pulledAgain();
   // What the empty list says, or nothing.
   std::optional<std::string> emptyListText() const;
-  // While the application not known may still be carried out, the empty list's words
-  // lose their time once it can no longer be: the next visit or pull asks the list then,
-  // and its answer decides.
-  void watchApplication();
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -167,7 +148,6 @@ private:
   // once it was pulled down past its top.
   double maxY_ = 0;
   std::shared_ptr<kit::Timer> nextPageTimer_;
-  std::shared_ptr<kit::Timer> applicationTimer_;
   TWLPagedList pager_;
   // The header shows figures the service gave.
   std::string tappedProductId_;
@@ -186,9 +166,9 @@ private:
   kit::NumberAnimation totalAssetsCount_;
   kit::NumberAnimation cumulativeGainCount_;
   // The application for the wealth service: none made here (or it was answered "0000"),
-  // on its way, not sent (no network: it may go again), not known (its reply was lost),
-  // being looked up (the first page asked), refused.
-  enum class Application { None, Applying, NotSent, Unknown, LookingUp, Refused };
+  // on its way, not sent (no network), lost (no reply: it may go again as well),
+  // refused.
+  enum class Application { None, Applying, NotSent, Lost, Refused };
   Application application_ = Application::None;
   bool totalsAsking_ = false;
   bool certificationAsking_ = false;

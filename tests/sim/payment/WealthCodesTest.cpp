@@ -125,6 +125,19 @@ TEST_F(WealthCodesTest, ApplyingMarksLaterLoginsAndApprovedUsersNeedNoCertificat
   EXPECT_EQ(send(notApplied)["respCode"], "4001");
 }
 
+// The application applies again when an application's answer was lost: the service
+// holds one application per user and answers each later one as the first, and the list
+// stays given.
+TEST_F(WealthCodesTest, ASecondApplicationIsAnsweredAsTheFirst) {
+  for (int i = 0; i < 2; ++i) {
+    Reply again = send(asUser(user, "ApplyFinancing"));
+    EXPECT_EQ(again["respCode"], "0000");
+    EXPECT_EQ(again["respDesc"], "开通成功");
+    EXPECT_EQ(list("1")["respCode"], "0000");
+  }
+  EXPECT_EQ(loginDemo()["authKey"], "Y");
+}
+
 TEST_F(WealthCodesTest, ListsTwelveProductsInPagesOfTen) {
   nlohmann::json first = data(list("1"));
   ASSERT_EQ(first["resultBean"].size(), 10u);

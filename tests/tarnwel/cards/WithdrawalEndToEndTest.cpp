@@ -502,7 +502,7 @@ TEST_F(WithdrawalEndToEndTest, TheGateTellsTheEarlierWithdrawalBeforeThePassword
     auto gateAlert = [&] {
       a->flush();
       auto alert = a->driver().alert();
-      return alert && alert->title() == kTWLGateTitle ? alert : nullptr;
+      return alert && alert->title() == "上一笔提款" ? alert : nullptr;
     };
     ASSERT_TRUE(waitFor([&] { return gateAlert() != nullptr; })) << a->driver().toastText();
     auto alert = gateAlert();
@@ -532,7 +532,10 @@ TEST_F(WithdrawalEndToEndTest, TheGateTellsTheEarlierWithdrawalBeforeThePassword
       EXPECT_EQ(logLines("KalvoCash 0000"), 1);
     } else {
       EXPECT_NE(alert->message().find("上一笔提款已成功，金额100.00元。"), std::string::npos) << alert->message();
-      EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
+      // Told as the withdrawal the person asked for, not as a payment.
+      EXPECT_NE(alert->message().find("本次未发起新的提款；如需再次提款，请重新确认。"), std::string::npos)
+          << alert->message();
+      EXPECT_EQ(alert->message().find("支付"), std::string::npos) << alert->message();
       ASSERT_TRUE(a->driver().pressAlertButton(kTWLGateOk));
       a->flush();
       EXPECT_TRUE(a->top<TWLWithdrawalPaymentViewController>()) << "no password asked, nothing new sent";

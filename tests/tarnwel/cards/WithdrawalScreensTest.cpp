@@ -470,7 +470,8 @@ TEST_F(WithdrawalPasswordTest, AWithdrawalWithoutANetworkIsToldByTheNetworkAlert
 }
 
 // A withdrawal held back by the payment gate, while an earlier payment is not known: the
-// gate's alert says no new withdrawal went, and the screen adds no failure of its own.
+// gate's alert names the earlier payment as a payment and says no new withdrawal went,
+// and the screen adds no failure of its own.
 TEST_F(WithdrawalPasswordTest, AWithdrawalTheGateHoldsBackIsNotToldAsFailed) {
   TWLInterface front(nullptr);
   a.service().answer("KalvoAcctPay", Answer::failure());
@@ -485,7 +486,8 @@ TEST_F(WithdrawalPasswordTest, AWithdrawalTheGateHoldsBackIsNotToldAsFailed) {
   EXPECT_TRUE(a.service().requestsFor("KalvoCash").empty());
   auto alert = a.driver().alert();
   ASSERT_TRUE(alert);
-  EXPECT_NE(alert->message().find("本次未发起新的支付"), std::string::npos) << alert->message();
+  EXPECT_EQ(alert->title(), "上一笔支付");
+  EXPECT_NE(alert->message().find("本次未发起新的提款。"), std::string::npos) << alert->message();
   a.driver().pressAlertButton(alert->buttonCount() - 1);
   a.flush();
   EXPECT_EQ(a.driver().toastText(), "");

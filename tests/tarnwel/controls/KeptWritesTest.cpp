@@ -16,7 +16,6 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
 #include "tarnwel/shop/TWLGoodsWrites.h"
-#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +63,6 @@ const std::vector<Write>& writes() {
       {"goods delete", kTWLGoodsList, twlGoodsDeleteItem("8"), twlGoodsDeleteItem("9")},
       {"lottery bet save", TWL_Scene_DoubleColorBallBet::kBetList, twlLotteryBetItem("2026001|400|[a]"),
        twlLotteryBetItem("2026001|200|[b]")},
-      {"wealth application", kTWLWealthApplyList, "apply", "apply"},
       {"wealth envelope offer", "wealthEnvelope", "P1|100000", "P2|100000"},
   };
   return all;

@@ -258,7 +258,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
     if (c.kept) {
       // Confirmed at 602.00 (600.00 and its fee of 2.00), sent, and its reply lost.
       bool went = false;
-      gate->clear(c.kept, 60200, [&] { went = true; }, [] {});
+      gate->clear(c.kept, 60200, TWLMoneyRoad::Payment, [&] { went = true; }, [] {});
       ASSERT_TRUE(went);
       a.service().answer("KalvoAcctPay", Answer::failure());
       pay(c.kept, 60000);
@@ -274,7 +274,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
     const size_t lookUps = sent("GetSignSalesSlipInfo");
     if (c.then != Then::OnAtOnce) a.service().answer("GetSignSalesSlipInfo", c.lookUp);
     int went = 0, held = 0;
-    gate->clear(c.confirmed, 10000, [&] { ++went; }, [&] { ++held; });
+    gate->clear(c.confirmed, 10000, TWLMoneyRoad::Payment, [&] { ++went; }, [&] { ++held; });
     a.flush();
     if (c.then == Then::OnAtOnce) {
       EXPECT_EQ(went, 1);
@@ -284,7 +284,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
     }
     EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 1);
     EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), c.kept);
-    EXPECT_NE(alertText().find(std::string(kTWLGateTitle) + "|"), std::string::npos) << alertText();
+    EXPECT_NE(alertText().find(std::string("上一笔支付|")), std::string::npos) << alertText();
     EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
     EXPECT_EQ(went + held, 0) << "nothing before the person has read it";
     if (c.then == Then::Held && a.driver().alert()->buttonTitle(0) == kTWLPaymentCheckAgain) {
@@ -293,7 +293,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
       a.driver().pressAlertButton(kTWLPaymentCheckAgain);
       a.flush();
       EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 2);
-      EXPECT_EQ(alertText().rfind(std::string(kTWLGateTitle) + "|", 0), 0u) << alertText();
+      EXPECT_EQ(alertText().rfind(std::string("上一笔支付|"), 0), 0u) << alertText();
       EXPECT_EQ(went + held, 0);
     }
     a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
@@ -417,21 +417,40 @@ TEST(PaymentGateStoreTest, ADamagedStoreIsToldOnceAndWhatComesAfterOutlivesARest
 
 // No store can be written (its folder cannot be made): a payment is not sent, and its
 // screen hears so in words.
+// A payment or a withdrawal whose row cannot be written does not go, and its screen is
+// handed the gate's reason in its own word; each money screen says that reason as it
+// stands (a try again would meet the same), where the held case says nothing more.
 TEST(PaymentGateStoreTest, APaymentWhoseRowCannotBeWrittenIsNotSent) {
-  kit::testing::TempFolder home;
-  home.write("Library", "a file where the folder should be");
-  PaymentApp a(home.path());
-  Sender sender;
-  TWLInterface front{&sender};
-  auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
-  a.signIn(kUser);
-  a.service().answer("KalvoAcctPay", Answer::ok());
-  front.accountPay(balancePayment("W1", 1000));
-  a.flush();
-  EXPECT_TRUE(a.service().requestsFor("KalvoAcctPay").empty()) << "nothing leaves";
-  ASSERT_EQ(sender.notSent.size(), 1u);
-  EXPECT_EQ(sender.notSent.back(), kTWLGateNotKeptText);
-  EXPECT_TRUE(gate->kept().empty()) << "nothing kept of what did not go";
+  struct Case {
+    const char* code;
+    const char* told;
+  };
+  const Case cases[] = {{"KalvoAcctPay", "支付记录无法保存，本次未发起支付，未扣款"},
+                        {"KalvoCash", "提款记录无法保存，本次未发起提款，余额未扣除"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    kit::testing::TempFolder home;
+    home.write("Library", "a file where the folder should be");
+    PaymentApp a(home.path());
+    Sender sender;
+    TWLInterface front{&sender};
+    auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+    a.signIn(kUser);
+    a.service().answer(c.code, Answer::ok());
+    if (std::string(c.code) == "KalvoCash") {
+      front.withDrawal(withdrawal(1000));
+    } else {
+      front.accountPay(balancePayment("W1", 1000));
+    }
+    a.flush();
+    EXPECT_TRUE(a.service().requestsFor(c.code).empty()) << "nothing leaves";
+    ASSERT_EQ(sender.notSent.size(), 1u);
+    EXPECT_EQ(sender.notSent.back(), c.told);
+    EXPECT_EQ(twlGateNotSentWords(sender.notSent.back(), kTWLPaymentNotSentText), c.told);
+    EXPECT_TRUE(gate->kept().empty()) << "nothing kept of what did not go";
+  }
+  EXPECT_EQ(twlGateNotSentWords(kTWLGateNotSentText, kTWLPaymentNotSentText), "") << "the gate's alert said it";
+  EXPECT_EQ(twlGateNotSentWords(kTWLRequestNotSentOffline, kTWLPaymentNotSentText), kTWLPaymentNotSentText);
 }
 
 }  // namespace

@@ -336,9 +336,9 @@ TEST(CardPayTest, ASecondCollectionWhileTheFirstIsNotKnownIsHeldBeforeTheCardIsR
   phone.app.settle();
   auto alert = phone.app.driver.alert();
   ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->title(), kTWLGateTitle);
+  EXPECT_EQ(alert->title(), "上一笔支付");
   EXPECT_NE(alert->message().find("上一笔支付（金额20.10元）"), std::string::npos) << alert->message();
-  EXPECT_NE(alert->message().find(kTWLGateHeldText), std::string::npos);
+  EXPECT_NE(alert->message().find("本次未发起新的支付。"), std::string::npos);
   EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), lookUps + 1);
   EXPECT_EQ(phone.audioReader->commands().size(), commands) << "no reader command";
   ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));

@@ -261,81 +261,70 @@ TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTo
 }
 
 // An application for the wealth service whose reply is lost (an outage) may have been
-// carried out: the empty list says its outcome is not known, and the next visit or pull
-// looks it up by asking the first page, which the service gives only to a user who
-// applied. The products come: nothing is sent again. The service refuses the list: the
-// application did not reach it and goes again, once. One the service refused is told in
-// its words and not made again, neither on a visit nor on a pull; its list stays empty
-// with no words of its own. While not known, the empty list offers the pull, not a next
-// page.
-TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
+// carried out or not: the empty list says its outcome is not known, never that it
+// failed, and offers the pull, not a next page. The service answers a second application
+// as the first, so the next visit or pull applies again at once, whatever became of the
+// first, and the products follow; an application lost again is applied again on the
+// pull after. One the service refused is told in its words and not made again, neither
+// on a visit nor on a pull; its list stays empty with no words of its own.
+TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
   enum class Way { Visit, PullUp, PullDown };
-  for (bool carriedOut : {true, false}) {
-    for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
-      SCOPED_TRACE(std::string(carriedOut ? "carried out, " : "not carried out, ") +
-                   std::to_string(static_cast<int>(way)));
-      WstApp app;
-      auto list = app.openListApplicationLost();
-      ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
-      EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
-      EXPECT_FALSE(list->isShowWaitView());
-      EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
-      EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
-      EXPECT_FALSE(app.driver().findText("理财服务未能开通")) << "not known, never failed";
-      EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
-      auto act = [&] {
-        switch (way) {
-          case Way::Visit:
-            app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
-            app.flush();
-            app.stack->pop(false);
-            break;
-          case Way::PullUp: list->loadNextPage(); break;
-          case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
-        }
-        app.flush();
-      };
-      if (!carriedOut) {
-        // Refused while the lost application may still arrive: no proof. Still not known,
-        // told until when, and not made again.
-        app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
-        act();
-        EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
-        EXPECT_TRUE(app.driver().toastText().starts_with("理财服务开通结果未知，它仍可能在")) << app.driver().toastText();
-        EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
-        // Once it can no longer arrive, the same refusal proves it did not: made again.
-        app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 1);
-        app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
-        app.service().answer("ApplyFinancing", Answer::ok());
+  for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    WstApp app;
+    auto list = app.openListApplicationLost();
+    ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+    EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
+    EXPECT_FALSE(list->isShowWaitView());
+    EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
+    auto line = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(kTWLWealthApplicationLostText));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->shown().cut) << "fits where it is drawn";
+    EXPECT_FALSE(app.driver().findText("请勿重复开通", kit::TextMatch::Containing)) << "nothing waits on it";
+    EXPECT_FALSE(app.driver().findText("理财服务未能开通")) << "not known, never failed";
+    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
+    auto act = [&] {
+      switch (way) {
+        case Way::Visit:
+          app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+          app.flush();
+          app.stack->pop(false);
+          break;
+        case Way::PullUp: list->loadNextPage(); break;
+        case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
       }
-      app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-      act();
-      const auto asked = app.service().requestsFor("GetFinancingList");
-      ASSERT_FALSE(asked.empty());
-      EXPECT_EQ(asked[0].field("curePage"), "1") << "the look-up is the first page";
-      EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), carriedOut ? 1u : 2u);
-      EXPECT_EQ(userInfoValue("authKey"), "Y");
-      ASSERT_EQ(list->cellData().size(), 1u);
-      EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
-      EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
-      EXPECT_NE(app.driver().toastText(), "请先开通理财服务") << "the look-up's refusal is the answer, not a failure";
-      EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
-    }
+      app.flush();
+    };
+    app.service().answer("ApplyFinancing", Answer::ok());
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    act();
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u) << "made again at once";
+    const auto asked = app.service().requestsFor("GetFinancingList");
+    ASSERT_EQ(asked.size(), 1u) << "the list follows the application, it does not go before it";
+    EXPECT_EQ(asked[0].field("curePage"), "1");
+    EXPECT_EQ(userInfoValue("authKey"), "Y");
+    ASSERT_EQ(list->cellData().size(), 1u);
+    EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
+    EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
+    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
   }
-  // The look-up gets no answer either: still not known, and the next pull looks again.
+  // The application made again gets no answer either: still lost, and the next pull
+  // makes it again.
   {
     WstApp app;
     auto list = app.openListApplicationLost();
-    app.service().answer("GetFinancingList", Answer::failure());
+    app.service().answer("ApplyFinancing", Answer::failure());
     ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
     app.flush();
-    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing));
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u);
+    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
     EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()->isRefreshing());
+    app.service().answer("ApplyFinancing", Answer::ok());
     app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
     ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
     app.flush();
-    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
-    EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 3u);
+    EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
     EXPECT_EQ(list->cellData().size(), 1u);
   }
   WstApp refused;
@@ -362,44 +351,21 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   EXPECT_TRUE(list->cellData().empty());
 }
 
-// While the lost application may still be carried out, the empty list says until when,
-// from the time the application was sent (kept with it, so a screen made later says the
-// same time), on two lines that fit; once it can no longer be, the time goes and the next
-// look-up's answer decides.
-TEST(WealthListTest, TheLostApplicationsLineSaysUntilWhenFromItsOwnTime) {
-  struct Case {
-    const char* name;
-    double later;       // seconds after the application went
-    bool anotherScreen;  // a list made then says it
-    bool timed;
-  };
-  const double window = std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count();
-  const Case cases[] = {
-      {"as it is lost", 0, false, true},
-      {"a list made four minutes later", 240, true, true},
-      {"once it can no longer arrive", window + 2, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WstApp app;
-    auto list = app.openListApplicationLost();
-    const std::optional<TWLKeptWrite> kept = TWLKeptWrites::find(kTWLWealthApplyList, "apply");
-    ASSERT_TRUE(kept);
-    app.advance(c.later);
-    if (c.anotherScreen) {
-      // Refused to a user who has not applied: no proof while it may still arrive.
-      app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
-      list = app.openList();
-    }
-    const std::string expected =
-        c.timed ? TWLKeptWrites::untilText(kTWLWealthApplicationArrivingLine, *kept) : kTWLWealthApplicationLostText;
-    auto line = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(expected));
-    ASSERT_TRUE(line) << "shown: " << (app.driver().findText(kTWLWealthApplicationLostText, kit::TextMatch::Containing) ? "other words" : "none");
-    EXPECT_FALSE(line->shown().cut) << "fits where it is drawn";
-    EXPECT_EQ(line->shown().lines.size(), c.timed ? 2u : 1u);
-    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
-    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u) << "not made again";
-  }
+// A lost application leaves nothing behind that holds the next one back: a list made
+// later (another screen of the tab, a later run) applies at once, and a row an earlier
+// version kept of a lost application is dropped as the application goes.
+TEST(WealthListTest, ALostApplicationHoldsNoLaterListBack) {
+  WstApp app;
+  app.openListApplicationLost();
+  EXPECT_FALSE(TWLKeptWrites::find(kTWLWealthApplyList, "apply")) << "nothing is kept of it";
+  TWLKeptWrites::sending(kTWLWealthApplyList, "apply", "apply");
+  app.advance(240);
+  app.service().answer("ApplyFinancing", Answer::ok());
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  auto list = app.openList();
+  EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u);
+  EXPECT_EQ(list->cellData().size(), 1u);
+  EXPECT_FALSE(TWLKeptWrites::find(kTWLWealthApplyList, "apply"));
 }
 
 // With the wealth service open, a first page that did not come (an outage, a refusal)
