@@ -109,6 +109,14 @@ void Defaults::load() {
   removeStrayTemporaries(file_);
   std::error_code ec;
   if (!fs::exists(file_, ec)) return;
+  // A file longer than any JSON the reader takes is set aside unread.
+  const auto size = fs::file_size(file_, ec);
+  if (!ec && size > kJsonMaxBytes) {
+    logDefaults(file_.string() + " is too long to be read (" + std::to_string(size) +
+                " bytes); starting empty, old file kept as .corrupt");
+    keepCorruptFile_ = true;
+    return;
+  }
   std::string error;
   auto text = readFile(file_, &error);
   if (!text) {
@@ -118,7 +126,8 @@ void Defaults::load() {
   }
   auto parsed = parseJson(*text);
   if (!parsed || !parsed->is_object()) {
-    logDefaults(file_.string() + " is not a JSON object; starting empty, old file kept as .corrupt");
+    logDefaults(file_.string() + " is not a JSON object (or nests deeper than the reader goes); starting empty," +
+                " old file kept as .corrupt");
     keepCorruptFile_ = true;
     return;
   }

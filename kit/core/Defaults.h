@@ -16,8 +16,9 @@ namespace kit {
 class Defaults final {
 public:
   // Reads the file. A missing file gives empty defaults; an unreadable or corrupt one
-  // gives empty defaults and a logged error, and is kept aside as "<file>.corrupt"
-  // before the next write replaces it.
+  // (beyond the limits of parseJson included: nested too deep, too long) gives empty
+  // defaults and a logged error, and is kept aside as "<file>.corrupt" before the next
+  // write replaces it.
   explicit Defaults(std::filesystem::path file);
   ~Defaults();
   Defaults(const Defaults&) = delete;

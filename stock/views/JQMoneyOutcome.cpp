@@ -1,6 +1,7 @@
 #include "stock/views/JQMoneyOutcome.h"
 
 #include "kit/core/Dates.h"
+#include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQLog.h"
@@ -51,12 +52,12 @@ void JQMoneyOutcomeKept::place(std::string name, std::string member) {
   if (!record) return;
   // Only an outcome in doubt is kept: whatever else the record holds, it is one.
   unknown_ = true;
-  const nlohmann::json read = nlohmann::json::parse(*record, nullptr, false);
+  const nlohmann::json read = kit::parseJson(*record).value_or(nlohmann::json());
   const nlohmann::json& at = jqvalue::field(read, "sentAt");
   // A record that cannot be read counts as a request that went out just now: nothing
   // more goes out until its lookup, or the time it may still arrive in, says so.
   sentAt_ = at.is_number() ? kit::TimePoint(std::chrono::milliseconds(jqvalue::longValue(at))) : keptNow();
-  if (read.is_discarded() || !read.is_object()) {
+  if (!read.is_object()) {
     JQ_LOG("kept outcome unreadable: " + name_);
     return;
   }

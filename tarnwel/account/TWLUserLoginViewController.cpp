@@ -2,6 +2,7 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -9,13 +10,17 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/account/TWLPasswordWrites.h"
 #include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
+#include <utility>
 #include <initializer_list>
 
 namespace tarnwel {
@@ -229,6 +234,7 @@ void TWLUserLoginViewController::login() {
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
   loginMobile_ = mobile;
+  loginPassword_ = password;
   userNameTextField_->resignFirstResponder();
   userPasswordTextField_->resignFirstResponder();
   showWaitView("登录中...");
@@ -244,10 +250,21 @@ bool TWLUserLoginViewController::textFieldShouldReturn(kit::TextField& field) {
 void TWLUserLoginViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   TWLBaseViewController::twlNetworkResponse(reply, purpose);
   if (purpose != "UserLogin") return;
+  const std::string password = std::exchange(loginPassword_, {});
   if (!respOK()) {
-    kit::Toast::show("登录失败！" + respDesc());
+    // Refused in words while a change of this number's password may have been made: the
+    // old password may be what was refused, and the person is told so.
+    std::optional<std::string> note = twlReplyLost(reply) ? std::nullopt : account::passwordRefusalNote(loginMobile_);
+    if (note) {
+      auto alert = kit::Alert::make("登录失败！" + respDesc(), *note);
+      alert->addButton("确定", kit::DialogButtonStyle::Cancel, [] {});
+      alert->show();
+    } else {
+      kit::Toast::show("登录失败！" + respDesc());
+    }
     return;
   }
+  account::passwordSignedIn(loginMobile_, password);
   saveMobileHistroyAfterLogin();
   TWLTool::hasLogin(true);
 

@@ -101,6 +101,9 @@ private:
   std::weak_ptr<TWLInterfaceViewController> delegate_;
   int loginPageId_ = 0;
   std::string loginMobile_;
+  // The password the login went with, until its answer: what signed in tells whether a
+  // password change kept as not known was made (account::passwordSignedIn).
+  std::string loginPassword_;
   std::vector<std::string> mobileHistroyArray_;
   std::shared_ptr<kit::View> loginView_;
   std::shared_ptr<kit::View> blowView_;

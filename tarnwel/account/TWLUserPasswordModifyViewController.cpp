@@ -6,6 +6,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLPasswordWrites.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLKeptWrites.h"
@@ -96,6 +97,12 @@ void TWLUserPasswordModifyViewController::changeSaveButtonBackground() {
 
 void TWLUserPasswordModifyViewController::refetchVerificationCode() {
   if (countdown_->isCounting()) return;
+  // An earlier change that may still arrive holds this one back before anything goes:
+  // a code sent now would be spent on a change that cannot go until then.
+  if (std::optional<TWLKeptWrite> earlier = TWLKeptWrites::stillOpen(account::kPasswordWrites, "password")) {
+    twlTellOpenWriteHeld(*earlier);
+    return;
+  }
   refetchVerificationCodeLabel_->setText("     重新发送");
   countdown_->startVerificationCodeTimer();
   showWaitView("发送中");
@@ -113,7 +120,8 @@ void TWLUserPasswordModifyViewController::updatePassword() {
     return;
   }
   showWaitView("保存中");
-  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "change");
+  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "change",
+                                      account::passwordWriteDetail(userOldPasswordTextField_->text(), form_->password()));
   submitted_ = interface().updateUserPassword({{"application", "UserUpdatePwd"},
                                   {"password", userOldPasswordTextField_->text()},
                                   {"newPassword", form_->password()},

@@ -3,6 +3,7 @@
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLPasswordWrites.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -69,7 +70,8 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
   }
   ServiceContext::current().log("realName:" + realName_);
   showWaitView();
-  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "reset", {}, mobileNo_);
+  sentWrite_ = TWLKeptWrites::sending(account::kPasswordWrites, "password", "reset",
+                                      account::passwordWriteDetail({}, form_->password()), mobileNo_);
   submitted_ = interface().retrievePassword({{"application", "RetrievePassword"},
                                 {"realName", realName_},
                                 {"newPassword", form_->password()},

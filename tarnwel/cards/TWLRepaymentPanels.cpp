@@ -38,6 +38,8 @@ std::shared_ptr<kit::Label> rpLabel(kit::Rect frame, std::string text, kit::Font
 void rpLine(kit::View& box, kit::Rect frame) {
   auto line = kit::View::make(frame);
   line->setBackgroundColor(kRpPanelLine);
+  // A hairline takes no touch of its own: one on it is what lies under it.
+  line->setUserInteractionEnabled(false);
   box.addSubview(line);
 }
 
@@ -179,11 +181,14 @@ MyIdentityPanel::MyIdentityPanel() : TWLPopUpPanel(260, 200, 80, 0.95) {
   hideTf_ = kit::TextField::make({30, 75, 200, 40});
   hideTf_->setKeyboardKind(kit::KeyboardKind::NumberPad);
   box.addSubview(hideTf_);
-  // An opaque sheet of the box's colour over the field lets the touches through.
-  auto sheet = kit::View::make({0, 70, 260, 60});
-  sheet->setBackgroundColor(kit::Color::white(0.95));
-  sheet->setUserInteractionEnabled(false);
-  box.addSubview(sheet);
+  // An opaque sheet of the box's colour over the field, under the six places. A tap on it
+  // gives the field the number pad again (make): the field itself is out of sight, so
+  // after the pad was closed (a confirmation the delegate refused) the places are what a
+  // person taps to type on.
+  entryZone_ = kit::View::make({0, 70, 260, 60});
+  entryZone_->setBackgroundColor(kit::Color::white(0.95));
+  entryZone_->setAccessibilityLabel("身份证后六位");
+  box.addSubview(entryZone_);
   for (size_t i = 0; i < places_.size(); ++i) {
     const double x = 30 + 35 * static_cast<double>(i);
     places_[i] = rpLabel({x, 95, 25, 25}, "", kit::Font::boldSystem(20), kit::Color::white(0.33));
@@ -203,7 +208,14 @@ std::shared_ptr<MyIdentityPanel> MyIdentityPanel::make() {
   panel->confirmBt_->onTap = [weak](kit::Button&) {
     if (auto p = weak.lock()) p->confirmClicked();
   };
+  panel->entryZone_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto p = weak.lock()) p->entryZoneTapped();
+  }));
   return panel;
+}
+
+void MyIdentityPanel::entryZoneTapped() {
+  if (isShown()) hideTf_->becomeFirstResponder();
 }
 
 void MyIdentityPanel::show() {

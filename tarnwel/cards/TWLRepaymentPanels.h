@@ -100,6 +100,9 @@ public:
   void show() override;
   void cancelClicked();
   void confirmClicked();
+  // A tap on the six places while the panel is open: the number pad again, the digits
+  // typed so far kept.
+  void entryZoneTapped();
   bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
 
   void setDelegate(std::weak_ptr<MyIdentityPanel_Delegate> delegate) { delegate_ = std::move(delegate); }
@@ -107,12 +110,15 @@ public:
   const std::shared_ptr<kit::Button>& confirmButton() const { return confirmBt_; }
   const std::shared_ptr<kit::TextField>& hiddenField() const { return hideTf_; }
   const std::array<std::shared_ptr<kit::Label>, 6>& places() const { return places_; }
+  // The sheet under the places that takes the tap (entryZoneTapped).
+  const std::shared_ptr<kit::View>& entryZone() const { return entryZone_; }
 
 private:
   void showPlaces();
 
   std::weak_ptr<MyIdentityPanel_Delegate> delegate_;
   std::shared_ptr<kit::TextField> hideTf_;
+  std::shared_ptr<kit::View> entryZone_;
   std::array<std::shared_ptr<kit::Label>, 6> places_;
 };
 

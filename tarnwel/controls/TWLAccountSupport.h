@@ -42,6 +42,10 @@ inline constexpr const char* kPasswordChangeUnknownText =
     "密码修改结果未知，它仍可能在%s前完成；请用新密码重新登录，新密码不能登录时请用原密码";
 inline constexpr const char* kPasswordResetUnknownText =
     "密码设置结果未知，它仍可能在%s前完成；请先用新密码登录，不能登录时请重新找回密码";
+// The same, told by a refused login once the change or reset can no longer arrive: it
+// was made or not, and only the passwords can tell which.
+inline constexpr const char* kPasswordChangeMayBeMadeText = "密码修改结果未知；请用新密码重新登录，新密码不能登录时请用原密码";
+inline constexpr const char* kPasswordResetMayBeMadeText = "密码设置结果未知；请先用新密码登录，不能登录时请重新找回密码";
 // A registration whose answer was lost: the account may have been made, or still be.
 inline constexpr const char* kRegistrationUnknownText =
     "注册结果未知，它仍可能在%s前完成；请先用该手机号和新密码登录，不能登录时请重新注册";

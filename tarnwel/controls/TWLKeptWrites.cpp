@@ -78,6 +78,16 @@ std::optional<TWLKeptWrite> TWLKeptWrites::stillOpen(const std::string& list, co
   return std::nullopt;
 }
 
+std::optional<TWLKeptWrite> TWLKeptWrites::kept(const std::string& list, const std::string& item,
+                                                const std::string& owner) {
+  const std::string user = owner.empty() ? TWLOrderOutcomes::currentUser() : owner;
+  TWLOutcomeStore* rows = keptStore();
+  if (!rows || user.empty()) return std::nullopt;
+  const std::string key = rowKey(list, item);
+  std::optional<nlohmann::json> value = rows->get(user, kKind, key);
+  return value ? readRow(key, *value) : std::nullopt;
+}
+
 std::vector<TWLKeptWrite> TWLKeptWrites::of(const std::string& list) {
   std::vector<TWLKeptWrite> found;
   const std::string user = TWLOrderOutcomes::currentUser();

@@ -74,6 +74,10 @@ public:
   // cannot meet it on its way: it is dropped, and nothing is returned.
   static std::optional<TWLKeptWrite> stillOpen(const std::string& list, const std::string& item,
                                                const std::string& owner = {});
+  // The item's kept write as it is, whether or not it may still arrive (nothing is
+  // dropped): for what learns its outcome otherwise (a login with the new password).
+  static std::optional<TWLKeptWrite> kept(const std::string& list, const std::string& item,
+                                          const std::string& owner = {});
   // The signed-in user's kept writes of the list, oldest first.
   static std::vector<TWLKeptWrite> of(const std::string& list);
   static std::optional<TWLKeptWrite> find(const std::string& list, const std::string& item);

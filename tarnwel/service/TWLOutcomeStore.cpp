@@ -3,6 +3,7 @@
 #include "tarnwel/service/ServiceContext.h"
 
 #include "kit/core/Dates.h"
+#include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
 
 #include <sqlite3.h>
@@ -43,10 +44,9 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-nlohmann::json parsed(const std::string& text) {
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  return value.is_discarded() ? nlohmann::json() : value;
-}
+// A row's value as found: read within the limits of any outside JSON, null when it is no
+// JSON or goes beyond them (a row edited by hand, nested thousands deep).
+nlohmann::json parsed(const std::string& text) { return kit::parseJson(text).value_or(nlohmann::json()); }
 
 }  // namespace
 

@@ -48,7 +48,8 @@ public:
   // Removes the row; nothing when there is none.
   void erase(const std::string& user, const std::string& kind, const std::string& key);
   std::optional<nlohmann::json> get(const std::string& user, const std::string& kind, const std::string& key) const;
-  // The user's rows of a kind, by key. A value that is no JSON is read as null.
+  // The user's rows of a kind, by key. A value that is no JSON, or beyond the limits of
+  // any JSON from outside (kit::parseJson), is read as null.
   std::vector<Row> rows(const std::string& user, const std::string& kind) const;
 
   // Whether a damaged store was set aside and made anew since the notice was last

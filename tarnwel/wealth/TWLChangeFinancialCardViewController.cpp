@@ -1,6 +1,7 @@
 #include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
 
 #include "kit/core/Encoding.h"
+#include "kit/core/Json.h"
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
@@ -51,7 +52,7 @@ void TWLChangeFinancialCardViewController::setOldCardNo(std::string cardNo) {
   // An application for this card left not known (by an earlier screen, or before a
   // restart): this screen starts not known, and its first confirmation looks it up.
   outcome_.bindWrite("wealthCard", oldCardNo_, "change");
-  const nlohmann::json kept = nlohmann::json::parse(outcome_.keptDetail(), nullptr, false);
+  const nlohmann::json kept = kit::parseJson(outcome_.keptDetail()).value_or(nlohmann::json());
   if (kept.is_object()) {
     if (auto it = kept.find("accountNo"); it != kept.end() && it->is_string()) sentAccountNo_ = it->get<std::string>();
     if (auto it = kept.find("reviewBefore"); it != kept.end() && it->is_boolean()) reviewBefore_ = it->get<bool>();

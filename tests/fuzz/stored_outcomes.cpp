@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<nlohmann::json> stored = kit::parseJson(text);
   if (!stored) return 0;
+  // What is read is within the reader's limits, so copying it and writing it out (as the
+  // store does with every row it keeps) stays shallow.
+  const nlohmann::json copy = *stored;
+  if (kit::dumpJson(copy).empty()) std::abort();
   // A row's value, either kind; what is read writes back to the same.
   if (std::optional<tarnwel::TWLUsedOrder> used = tarnwel::twlReadUsedRow(*stored)) {
     if (tarnwel::twlReadUsedRow(tarnwel::twlUsedRowValue(*used)) != used) std::abort();

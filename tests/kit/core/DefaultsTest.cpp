@@ -1,5 +1,7 @@
 #include "kit/core/Defaults.h"
 
+#include "kit/core/Json.h"
+
 #include "tests/kit/core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -178,9 +180,14 @@ TEST_F(DefaultsFile, AnInterruptedWriteLeavesThePreviousStateReadable) {
 }
 
 TEST_F(DefaultsFile, ACorruptFileGivesEmptyDefaultsAndIsKeptAside) {
-  const std::string corrupt[] = {"{\"transLogNo\": \"1", "[1, 2]", "", "\xff\xfe{}", "null"};
+  // Nested far deeper than any reader goes: read as it is, copying or writing it out
+  // would take a stack frame a level.
+  const std::string deep = "{\"transLogNo\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  // Longer than any reader takes, though an object otherwise: not read at all.
+  const std::string huge = "{\"transLogNo\": \"" + std::string(kJsonMaxBytes, '1') + "\"}";
+  const std::string corrupt[] = {"{\"transLogNo\": \"1", "[1, 2]", "", "\xff\xfe{}", "null", deep, huge};
   for (const auto& bytes : corrupt) {
-    SCOPED_TRACE(bytes);
+    SCOPED_TRACE(bytes.substr(0, 40));
     folder.write("Preferences/defaults.json", bytes);
     ::testing::internal::CaptureStderr();
     {

@@ -1,5 +1,7 @@
 #include "kit/core/JsonValue.h"
 
+#include "kit/core/Json.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -60,6 +62,40 @@ TEST(JsonValue, FieldsAndElementsOfTheWrongContainerAreNull) {
   EXPECT_EQ(jsonvalue::text(jsonvalue::element(list, 1)), "2");
   EXPECT_TRUE(jsonvalue::element(list, 2).is_null());
   EXPECT_TRUE(jsonvalue::element(json::object({{"0", 1}}), 0).is_null());
+}
+
+// JSON from outside is read within the limits: nested no deeper than kJsonMaxDepth
+// arrays and objects, no longer than kJsonMaxBytes. What a string holds is no nesting.
+TEST(ParseJson, ReadsOnlyWithinTheDepthAndSizeLimits) {
+  auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::string longString = "\"" + std::string(kJsonMaxBytes - 2, 'a') + "\"";
+  const struct {
+    const char* name;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"arrays as deep as the limit", nested(kJsonMaxDepth, "[", "1", "]"), true},
+      {"one array deeper", nested(kJsonMaxDepth + 1, "[", "1", "]"), false},
+      {"objects as deep as the limit", nested(kJsonMaxDepth, "{\"a\":", "1", "}"), true},
+      {"one object deeper", nested(kJsonMaxDepth + 1, "{\"a\":", "1", "}"), false},
+      {"a hundred thousand deep", nested(100000, "[", "", "]"), false},
+      {"a hundred thousand deep, never closed", std::string(100000, '['), false},
+      {"brackets in a string", "[\"" + std::string(1000, '[') + "\"]", true},
+      {"an escaped quote keeps the string open", "[\"\\\"" + std::string(1000, '{') + "\"]", true},
+      {"an escaped backslash ends before the quote", "[\"\\\\\", " + nested(300, "[", "", "]") + "]", false},
+      {"as long as the limit", longString, true},
+      {"one byte longer", longString + " ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseJson(c.text).has_value(), c.read);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The one shape of a money request whose answer may be lost, with its three steps
 // scripted: what the screen is told, what is sent, and that nothing is sent blind.
 #include "kit/ui/Alert.h"
+#include "stock/foundation/JQStockDBManager.h"
 #include "stock/views/JQMoneyOutcome.h"
 
 #include "../support/StockUiFixture.h"
@@ -388,6 +389,18 @@ TEST_F(MoneyOutcomeTest, AnOutcomeInDoubtOutlivesTheApplicationAndIsLookedUpFirs
     reopen();
     EXPECT_FALSE(JQKeptOutcome<TestNote>::named(c.name)->unknown()) << "settled: gone from the store too";
   }
+}
+
+// A kept record is outside input: one nested far deeper than any reader goes is read as
+// one that cannot be read (in doubt, as if sent just now), not as what it says.
+TEST_F(MoneyOutcomeTest, AKeptRecordNestedTooDeepIsReadAsOneThatCannotBeRead) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  ASSERT_TRUE(context->database().keepOutcome("stock.charge", jqKeptOutcomeMember(),
+                                              R"({"sentAt": 1000, "note": )" + deep + "}"));
+  auto kept = JQKeptOutcome<TestNote>::named("stock.charge");
+  EXPECT_TRUE(kept->unknown());
+  ASSERT_TRUE(kept->sentAt());
+  EXPECT_EQ(*kept->sentAt(), runtime.now());
 }
 
 // The mark goes only when an answer or a lookup says done or not done: a lookup with no

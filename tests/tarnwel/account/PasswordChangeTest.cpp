@@ -4,8 +4,10 @@
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/account/TWLUserPasswordModifyViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 
 #include "AccountTestSupport.h"
 
@@ -158,6 +160,90 @@ TEST(PasswordChangeTest, OfflineTheNetworkAlertAloneTellsNothingWasSent) {
   EXPECT_FALSE(screen->isShowWaitView());
   EXPECT_TRUE(a.service().requestsFor("UserUpdatePwd").empty());
   EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);
+}
+
+// A change whose answer was lost is kept (in the outcome store: a process killed while the
+// answer was out finds it too). Meanwhile the next change is held before any code goes,
+// a login refused is told the change may have been made, and what signs in closes it: the
+// new password at once (the change was made), any password once the change can no longer
+// arrive; the old one before that proves nothing.
+TEST(PasswordChangeTest, AChangeNotKnownHoldsTheNextCodeAndTheLoginTellsAndClosesIt) {
+  const struct {
+    const char* password;  // what signs in
+    bool afterTheWindow;   // once the change can no longer arrive
+    bool closed;
+  } cases[] = {{"new@pw12", false, true}, {"old_pw1", false, false}, {"old_pw1", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.password) + (c.afterTheWindow ? " after the window" : ""));
+    AccountApp a;
+    a.signIn(kNumber);
+    auto& d = a.driver();
+    auto screen = filledChange(a);
+    ASSERT_TRUE(screen);
+    a.service().answer("UserUpdatePwd", Answer::failure());
+    const kit::TimePoint sentAt = a.app.app.runtime.now();
+    ASSERT_TRUE(d.tapText("保存密码"));
+    a.flush();
+
+    // The next change: held before a code is asked for.
+    auto next = a.open<TWLUserPasswordModifyViewController>();
+    ASSERT_TRUE(d.tap(*next->refetchVerificationCodeLabel()));
+    a.flush();
+    EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty()) << "no code before the change is held";
+    ASSERT_TRUE(d.alert());
+    EXPECT_EQ(d.alert()->message(), TWLPaymentGate::untilText(kTWLWriteHeldText, sentAt));
+    EXPECT_FALSE(next->countdown()->isCounting());
+    d.pressAlertButton(0);
+
+    // Signed out, the login: a refusal is told that the change may have been made.
+    TWLTool::userInfo(std::nullopt);
+    TWLTool::hasLogin(false);
+    auto logIn = [&](const std::string& password) {
+      auto login = a.push(std::make_shared<TWLUserLoginViewController>());
+      a.flush();
+      EXPECT_TRUE(d.type(*login->userNameTextField(), kNumber));
+      EXPECT_TRUE(d.type(*login->userPasswordTextField(), password));
+      EXPECT_TRUE(d.tap(*login->loginButton()));
+      a.flush();
+    };
+    a.service().answer("UserLogin", Answer::code("0005", "密码错误"));
+    logIn("old_pw1");
+    ASSERT_TRUE(d.alert());
+    EXPECT_EQ(d.alert()->title(), "登录失败！密码错误");
+    EXPECT_EQ(d.alert()->message(), TWLPaymentGate::untilText(account::kPasswordChangeUnknownText, sentAt));
+    d.pressAlertButton(0);
+    EXPECT_TRUE(TWLKeptWrites::kept(account::kPasswordWrites, "password", kNumber)) << "a refusal closes nothing";
+
+    if (c.afterTheWindow) a.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
+    a.service().answer("UserLogin", Answer::ok());
+    logIn(c.password);
+    ASSERT_TRUE(TWLTool::hasLogin());
+    EXPECT_EQ(TWLKeptWrites::kept(account::kPasswordWrites, "password", kNumber).has_value(), !c.closed);
+  }
+}
+
+// Once the change can no longer arrive, a refused login still says what is not known,
+// without a time.
+TEST(PasswordChangeTest, ALoginRefusedAfterTheWindowStillSaysTheChangeMayHaveBeenMade) {
+  AccountApp a;
+  a.signIn(kNumber);
+  auto& d = a.driver();
+  ASSERT_TRUE(filledChange(a));
+  a.service().answer("UserUpdatePwd", Answer::failure());
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  TWLTool::userInfo(std::nullopt);
+  TWLTool::hasLogin(false);
+  a.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 1);
+  auto login = a.push(std::make_shared<TWLUserLoginViewController>());
+  a.flush();
+  a.service().answer("UserLogin", Answer::code("0005", "密码错误"));
+  ASSERT_TRUE(d.type(*login->userNameTextField(), kNumber));
+  ASSERT_TRUE(d.type(*login->userPasswordTextField(), "old_pw1"));
+  ASSERT_TRUE(d.tap(*login->loginButton()));
+  a.flush();
+  ASSERT_TRUE(d.alert());
+  EXPECT_EQ(d.alert()->message(), account::kPasswordChangeMayBeMadeText);
 }
 
 }  // namespace

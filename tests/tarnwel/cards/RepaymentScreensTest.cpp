@@ -7,6 +7,7 @@
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 
 #include "CardsTestSupport.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
@@ -704,6 +705,40 @@ TEST_F(RepaymentScreensTest, TheListsCardKeepsTheIdentityCheckedOnTheAmountScree
   EXPECT_EQ(a.service().requestsFor("BindCreditCard").size(), 1u);
 }
 
+// After a short entry is refused the pad is closed and the panel stays: the six places
+// (the field itself is out of sight behind them) are what a person taps to type again,
+// and the digits typed so far stay.
+TEST_F(RepaymentScreensTest, ATapOnTheIdentityPlacesBringsThePadBack) {
+  auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>({{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},
+                                                                     rstTiers(kTWLRepaymentKind));
+  a.driver().type(*screen->amountField(), "600");
+  screen->confirmClicked();
+  a.advance(1);
+  auto panel = screen->identityPanel();
+  ASSERT_TRUE(panel && panel->isShown());
+  auto& d = a.driver();
+  for (char digit : std::string("0700")) d.type(*panel->hiddenField(), std::string(1, digit));
+  ASSERT_TRUE(d.tap(*panel->confirmButton()));
+  ASSERT_TRUE(d.alert());
+  EXPECT_EQ(d.alert()->message(), "请认真填写身份证信息");
+  d.pressAlertButton("确认");
+  EXPECT_NE(d.firstResponder(), panel->hiddenField()) << "the pad closed with the confirmation";
+  const std::vector<kit::Actionable> shown = d.actionables();
+  auto places = std::find_if(shown.begin(), shown.end(), [](const kit::Actionable& x) { return x.label == "身份证后六位"; });
+  ASSERT_NE(places, shown.end()) << d.dumpText();
+  ASSERT_TRUE(d.perform(*places));
+  EXPECT_EQ(d.firstResponder(), panel->hiddenField());
+  EXPECT_EQ(panel->hiddenField()->text(), "0700");
+  d.type(*panel->hiddenField(), "1");
+  d.type(*panel->hiddenField(), "1");
+  EXPECT_EQ(panel->places()[5]->text(), "1");
+  // Closed, the panel's places bring nothing up.
+  panel->cancelClicked();
+  a.advance(1);
+  panel->entryZoneTapped();
+  EXPECT_NE(d.firstResponder(), panel->hiddenField());
+}
+
 TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>({{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},
                                                                      rstTiers(kTWLRepaymentKind));
@@ -737,6 +772,8 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");
   a.driver().pressAlertButton("确认");
+  // The pad closed with the confirmation: a tap on the places brings it back.
+  ASSERT_TRUE(a.driver().tap(*panel->entryZone()));
   // Fewer than six characters is short whatever bytes they take: "07001号" is six
   // characters (and eight bytes); "0700号" is five and is refused.
   a.driver().deleteBackward(field);
@@ -750,6 +787,7 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");
   a.driver().pressAlertButton("确认");
   EXPECT_TRUE(a.service().requestsFor("BindCreditCard").empty());
+  ASSERT_TRUE(a.driver().tap(*panel->entryZone()));
   a.driver().deleteBackward(field);
   a.driver().type(field, "1");
   a.driver().type(field, "2");
