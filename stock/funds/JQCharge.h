@@ -16,6 +16,7 @@
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
+#include "stock/views/JQLateNews.h"
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <nlohmann/json.hpp>
@@ -164,12 +165,16 @@ public:
   // The earlier charge in doubt is looked up: the line says so under the wait view.
   void updateUIWhenLookingUpEarlierCharge(const std::string& message);
   void clickCharge();
+  // Tells what a charge came to after the person left its confirmation.
+  JQLateNewsTeller* lateNews() const { return lateNews_.get(); }
 
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
 
 private:
+  std::unique_ptr<JQLateNewsTeller> lateNews_;
   std::optional<JQBankCard> card_;
   std::shared_ptr<kit::Button> bankName_, confirm_;
   std::shared_ptr<kit::Label> bankLastCode_;
@@ -201,6 +206,12 @@ inline constexpr const char* kJQChargeEarlierOpenText = "上一笔充值结果�
 // Found failed or voided: the new charge goes on, and its confirmation opens with this.
 inline constexpr const char* kJQChargeEarlierEndedText = "上一笔充值未成功，未扣款";
 std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier);
+// What a charge came to after the person left its confirmation (told by the charge
+// screen and the account, JQLateNews): credited, with the balance when it is known; or
+// not, with the refusal's words when the service refused it.
+inline constexpr const char* kJQChargeLateTitle = "充值结果";
+std::string jqChargeLandedText(const JQChargeResultVO& credited);
+std::string jqChargeLateEndedText(const std::string& code, const std::string& text);
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -238,6 +249,11 @@ private:
   // A credited order: polling ends, the result is kept for the result screen and the
   // profile is fetched again.
   void noteCredited(const JQChargeResult& result);
+  // The credited order is shown: the result screen, or, when the person has left this
+  // screen, the news kept for the charge screen and the account.
+  void showCredited();
+  // The person has left this screen (went back, or closed the module).
+  bool screenLeft() const;
   // Polls the current order: at once, then up to five more times 3 seconds apart.
   void pollOrder(JQMoneyOutcome::LookedUp done);
   void polledResult(const JQChargeResult& result);
