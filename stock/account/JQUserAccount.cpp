@@ -576,6 +576,8 @@ void JQUserAssetPresenter::userProfileFindFailedWithErrorCode(const std::string&
 void JQUserAssetController::viewDidAppear(bool animated) {
   JQMyViewController::viewDidAppear(animated);
   if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up: the account shows it.
+  jqLookUpChargeInDoubt();
 }
 
 void JQUserAssetController::viewDidLoad() {
@@ -768,6 +770,8 @@ JQUserProfileController::~JQUserProfileController() {
 void JQUserProfileController::viewDidAppear(bool animated) {
   JQMyViewController::viewDidAppear(animated);
   if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up: the account shows it.
+  jqLookUpChargeInDoubt();
 }
 
 void JQUserProfileController::viewDidLoad() {

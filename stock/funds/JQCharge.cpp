@@ -147,6 +147,33 @@ std::string jqChargeLandedText(const JQChargeResultVO& credited) {
   return text;
 }
 
+void jqLookUpChargeInDoubt() {
+  auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
+  if (!kept->unknown() || kept->note.orderId == 0) return;
+  const int32_t orderId = kept->note.orderId;
+  const std::string member = jqKeptOutcomeMember();
+  // The client's requests outlive the manager that sent them.
+  JQChargeManager().queryStatusOfChargeWithOrder(orderId, [kept, orderId, member](const JQApiResponse& response) {
+    std::optional<JQChargeResult> earlier;
+    if (response.succeeded()) earlier = JQChargeResult::parse(response.response);
+    jqOnMain([kept, orderId, member, earlier] {
+      // Settled meanwhile by a confirmation's own lookup (which tells it), another order
+      // in doubt now, or another member signed in: nothing here to tell.
+      if (!kept->unknown() || kept->note.orderId != orderId || jqKeptOutcomeMember() != member) return;
+      const JQLookedUp found = jqEarlierChargeLookedUp(earlier);
+      if (found.kind == JQLookedUp::Kind::Made) {
+        kept->setUnknown(false);
+        JQUser::notifyShouldBeUpdated();
+        JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle,
+                         jqChargeLandedText({earlier->chargedAmount, earlier->availableAmount}));
+      } else if (found.kind == JQLookedUp::Kind::NotMade) {
+        kept->setUnknown(false);
+        JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, kJQChargeEarlierEndedText);
+      }
+    });
+  });
+}
+
 std::string jqChargeLateEndedText(const std::string& code, const std::string& text) {
   // The lookup's own words say the same as the line; a refusal adds its reason.
   if (code.empty() || text.empty()) return kJQChargeEarlierEndedText;
@@ -365,6 +392,10 @@ void JQChargeViewController::viewWillAppear(bool animated) {
 void JQChargeViewController::viewDidAppear(bool animated) {
   JQMyViewController::viewDidAppear(animated);
   if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up now; its confirmation, when
+  // it is still at work on it, tells it itself.
+  auto wireframe = eventHandler ? eventHandler->chargeWireframe.lock() : nullptr;
+  if (!wireframe || !wireframe->confirmationBusy()) jqLookUpChargeInDoubt();
 }
 
 JQChargeVOs JQChargeViewController::gatherChargeInfo() const {
@@ -423,6 +454,7 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
   // The mark of a confirmation in doubt outlives this screen: the charge screen settles
   // its order before it makes another.
   auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
+  kept_ = kept;
   JQMoneyOutcome::Road road;
   // The order the confirmation is for is kept with its mark, before it goes out.
   road.note = [weak, kept](std::function<void(std::optional<std::string>)> done) {
@@ -469,7 +501,7 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
     // Settled after the person left: told where the charge is next met. Still not known,
     // the mark stays and the next charge looks it up first.
     if (self->screenLeft()) {
-      if (!self->advanceUnknown())
+      if (!self->advanceUnknown() && !std::exchange(self->settledElsewhere_, false))
         JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle,
                          jqChargeLateEndedText(code, code.empty() ? text : chAdvanceRefusalText(code, text)));
       return;
@@ -581,7 +613,11 @@ void JQChargeAdvancePresenter::noteCredited(const JQChargeResult& result) {
 
 void JQChargeAdvancePresenter::showCredited() {
   if (!credited_) return;
-  if (screenLeft()) return JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, jqChargeLandedText(*credited_));
+  if (screenLeft()) {
+    if (!std::exchange(settledElsewhere_, false))
+      JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, jqChargeLandedText(*credited_));
+    return;
+  }
   if (auto wireframe = advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(*credited_);
 }
 
@@ -624,6 +660,9 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
 }
 
 void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
+  // Followed, the charge is in doubt until this answer; not so, another lookup has
+  // settled and told it.
+  settledElsewhere_ = kept_ && !kept_->unknown();
   switch (result.orderStatus) {
     case 0:
       if (queryTimes < kMaxRepeatedQueries) {
@@ -889,6 +928,11 @@ void JQChargeWireframe::presentChargeAdvanceInterfaceWithChargeVo(const JQCharge
   if (!chargeVC) return;
   if (!chargeAdvanceWf_) chargeAdvanceWf_ = std::make_shared<JQChargeAdvanceWireframe>();
   chargeAdvanceWf_->presentChargeAdvanceViewFromViewController(*chargeVC, vo, success, close, note);
+}
+
+bool JQChargeWireframe::confirmationBusy() const {
+  auto screen = chargeAdvanceWf_ ? chargeAdvanceWf_->advanceVC : nullptr;
+  return screen && screen->eventHandler && screen->eventHandler->outcome().isBusy();
 }
 
 void JQChargeWireframe::presentBankCardManagerInterface() {

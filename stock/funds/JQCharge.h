@@ -212,6 +212,12 @@ std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier);
 inline constexpr const char* kJQChargeLateTitle = "充值结果";
 std::string jqChargeLandedText(const JQChargeResultVO& credited);
 std::string jqChargeLateEndedText(const std::string& code, const std::string& text);
+// A charge of the member's whose outcome is not known (its confirmation's answer lost,
+// or the polls ended with it under way, and the person left) is looked up, without a
+// word while it is asked, when the person next meets the charge (the charge screen, the
+// account): credited or ended, it is settled and told (JQLateNews); under way or not to
+// be had, it stays as it is, and the next charge looks it up first.
+void jqLookUpChargeInDoubt();
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -260,6 +266,10 @@ private:
   void pollEnded(JQLookedUp found);
 
   std::shared_ptr<JQMoneyOutcome> outcome_;
+  std::shared_ptr<JQKeptOutcome<JQChargeSent>> kept_;
+  // The poll's answer found the charge already settled by another lookup
+  // (jqLookUpChargeInDoubt), which has told it.
+  bool settledElsewhere_ = false;
   JQMoneyOutcome::LookedUp polled_;
   // A new code was asked for and its order is not made yet: an outcome told meanwhile
   // (the order before it looked up) frees the button at once, as a failed request would.
@@ -397,6 +407,8 @@ public:
   void dismissChargeInterfaceWithCompletion(std::function<void()> completion);
   void presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo, const std::string& note = "");
   void presentBankCardManagerInterface();
+  // The confirmation screen is sending its code or following its order.
+  bool confirmationBusy() const;
 
   std::shared_ptr<JQChargeViewController> chargeVC;
   std::function<void()> success, close;

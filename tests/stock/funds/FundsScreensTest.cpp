@@ -1488,6 +1488,40 @@ TEST_F(ChargeScreensTest, AChargeThatLandsAfterThePersonLeftIsToldWhereTheCharge
   }
 }
 
+// A charge left not known (its confirmation's answer and lookup lost, and the person
+// looked later and closed the module) is looked up when the charge screen next shows,
+// before anything is typed: credited meanwhile, it is told there, and the next charge
+// goes without looking it up again; still under way, nothing is said until a charge is
+// confirmed, which looks it up first.
+TEST_F(ChargeScreensTest, AChargeInDoubtIsLookedUpAndToldWhenTheChargeScreenShowsAgain) {
+  auto sms = confirmationLostWithItsLookUp();
+  ASSERT_TRUE(sms);
+  sms->clickGoBack();
+  settle();
+  sms.reset();
+  stack->dismiss(false);
+  settle();
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+  openCharge();
+  ASSERT_TRUE(charge);
+  EXPECT_FALSE(kit::Alert::shown()) << "still under way: nothing to tell yet";
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                  {"availableAmount", "11000.00"}}));
+  const size_t asked = transport->count("GET", "/charge/900");
+  openCharge();
+  ASSERT_TRUE(charge);
+  EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "上一笔充值1000.00元已到账，账户可用余额11000.00元");
+  ASSERT_TRUE(kit::Alert::shown()->press(JQLateNewsTeller::kDismiss));
+  settle();
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  charge->amountTextfield()->setText("500");
+  tap(charge->confirmBtn());
+  EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1);
+  EXPECT_TRUE(top<JQChargeAdvanceController>());
+}
+
 // A charge told late is the member's: another member signing in is told nothing of it,
 // and its member is told it on coming back.
 TEST_F(ChargeScreensTest, AChargeToldLateIsToldToItsMemberOnly) {
