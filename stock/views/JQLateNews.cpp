@@ -1,6 +1,5 @@
 #include "stock/views/JQLateNews.h"
 
-#include "kit/core/Json.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/NavigationStack.h"
@@ -9,7 +8,7 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
 #include "stock/foundation/JQStockDBManager.h"
-#include "stock/foundation/JQValue.h"
+#include "stock/views/JQLateNewsRecord.h"
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <algorithm>
@@ -22,9 +21,7 @@ constexpr const char* lnKept = "JQLateNews.Kept";
 // A member who never looks keeps at most this many of a kind: the newest.
 constexpr size_t lnMostKept = 10;
 
-struct LnNews {
-  std::string title, message;
-};
+using LnNews = JQLateNewsItem;
 
 std::string lnName(const std::string& kind) { return "late." + kind; }
 
@@ -34,22 +31,8 @@ std::shared_ptr<JQStockDBManager> lnStore() {
 
 // What is kept of the kind for the member; a record that cannot be read holds nothing.
 std::vector<LnNews> lnRead(JQStockDBManager& store, const std::string& kind, const std::string& member) {
-  std::vector<LnNews> news;
   std::optional<std::string> record = store.keptOutcome(lnName(kind), member);
-  if (!record) return news;
-  std::optional<nlohmann::json> read = kit::parseJson(*record);
-  if (!read) {
-    JQ_LOG("late news unreadable: " + kind);
-    return news;
-  }
-  const nlohmann::json& items = jqvalue::field(*read, "news");
-  if (!items.is_array()) return news;
-  for (const nlohmann::json& item : items) {
-    std::string message = jqvalue::text(jqvalue::field(item, "message")).value_or("");
-    if (message.empty()) continue;
-    news.push_back({jqvalue::text(jqvalue::field(item, "title")).value_or(""), std::move(message)});
-  }
-  return news;
+  return record ? jqLateNewsOf(*record) : std::vector<LnNews>{};
 }
 
 void lnWrite(JQStockDBManager& store, const std::string& kind, const std::string& member,
@@ -58,10 +41,7 @@ void lnWrite(JQStockDBManager& store, const std::string& kind, const std::string
     if (!store.forgetOutcome(lnName(kind), member)) JQ_LOG("late news not dropped: " + kind);
     return;
   }
-  nlohmann::json items = nlohmann::json::array();
-  for (const LnNews& one : news) items.push_back({{"title", one.title}, {"message", one.message}});
-  if (!store.keepOutcome(lnName(kind), member, kit::dumpJson({{"news", items}})))
-    JQ_LOG("late news not written: " + kind);
+  if (!store.keepOutcome(lnName(kind), member, jqLateNewsRecord(news))) JQ_LOG("late news not written: " + kind);
 }
 
 }  // namespace
