@@ -91,6 +91,10 @@ public:
   void admit(const Fields& request, std::function<bool(const Fields&)> send,
              std::function<void(const std::string& why)> notSent) override;
   void replied(const XRURLResponse& reply) override;
+  // A payment whose screen has gone: paid, or refused (nothing taken), is told at once
+  // under the gate's heading, as at sign-in; lost, it stays kept and is looked up at the
+  // next sign-in or payment. Only what is kept for the user signed in is told.
+  void repliedUnread(const XRURLResponse& reply) override;
   void signedIn() override;
   void clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
              std::function<void()> held) override;
