@@ -573,8 +573,17 @@ void JQUserAssetPresenter::userProfileFindFailedWithErrorCode(const std::string&
   updateView([message](JQUserAssetInterface& view) { view.updateUIWhenUserBalanceDetailUpdateFailedWithMessage(message); });
 }
 
+void JQUserAssetController::viewDidAppear(bool animated) {
+  JQMyViewController::viewDidAppear(animated);
+  if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up: the account shows it.
+  jqLookUpChargeInDoubt();
+}
+
 void JQUserAssetController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
+  lateNews_ = std::make_unique<JQLateNewsTeller>(weak_from_this(),
+                                                 std::vector<std::string>{kJQLateCharge, kJQLateWithdrawal});
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
   const double width = root->bounds().width();
@@ -758,8 +767,17 @@ JQUserProfileController::~JQUserProfileController() {
   if (observer_ && kit::Runtime::exists()) kit::Runtime::current().notifications().removeObserver(observer_);
 }
 
+void JQUserProfileController::viewDidAppear(bool animated) {
+  JQMyViewController::viewDidAppear(animated);
+  if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up: the account shows it.
+  jqLookUpChargeInDoubt();
+}
+
 void JQUserProfileController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
+  lateNews_ = std::make_unique<JQLateNewsTeller>(weak_from_this(),
+                                                 std::vector<std::string>{kJQLateCharge, kJQLateWithdrawal});
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
   const double width = root->bounds().width();

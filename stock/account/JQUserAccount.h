@@ -411,11 +411,15 @@ public:
   void updateUIWhenUserBalanceDetailUpdateFailedWithMessage(const std::string&) override {}
   // The partner ended the login: the figures no longer hold and are cleared.
   void clearFigures();
+  // Tells what a charge or a withdrawal came to after the person left its screen.
+  JQLateNewsTeller* lateNews() const { return lateNews_.get(); }
 
 protected:
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
 private:
+  std::unique_ptr<JQLateNewsTeller> lateNews_;
   void show(size_t figure, const std::string& numInt, const std::string& des);
   std::shared_ptr<kit::ScrollView> scroller_;
   std::array<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>, 7> figures_;
@@ -556,11 +560,15 @@ public:
   // The partner ended the login: the member's name, number, figures and picture no
   // longer hold and are cleared.
   void clearUserFigures();
+  // Tells what a charge or a withdrawal came to after the person left its screen.
+  JQLateNewsTeller* lateNews() const { return lateNews_.get(); }
 
 protected:
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
 private:
+  std::unique_ptr<JQLateNewsTeller> lateNews_;
   std::shared_ptr<kit::ImageView> avatar_;
   std::shared_ptr<kit::Label> userName_, userMobile_, totalAmount_, availableAmount_;
   std::shared_ptr<kit::ScrollView> scroller_;

@@ -140,6 +140,46 @@ std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier) {
   return "上一笔充值" + jqTwoDecimals(jqLeadingNumber(earlier.chargedAmount)) + "元已到账，本次未充值";
 }
 
+std::string jqChargeLandedText(const JQChargeResultVO& credited) {
+  std::string text = "上一笔充值" + jqTwoDecimals(jqLeadingNumber(credited.chargeAmount)) + "元已到账";
+  if (!credited.availableAmount.empty())
+    text += "，账户可用余额" + jqTwoDecimals(jqLeadingNumber(credited.availableAmount)) + "元";
+  return text;
+}
+
+void jqLookUpChargeInDoubt() {
+  auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
+  if (!kept->unknown() || kept->note.orderId == 0) return;
+  const int32_t orderId = kept->note.orderId;
+  const std::string member = jqKeptOutcomeMember();
+  // The client's requests outlive the manager that sent them.
+  JQChargeManager().queryStatusOfChargeWithOrder(orderId, [kept, orderId, member](const JQApiResponse& response) {
+    std::optional<JQChargeResult> earlier;
+    if (response.succeeded()) earlier = JQChargeResult::parse(response.response);
+    jqOnMain([kept, orderId, member, earlier] {
+      // Settled meanwhile by a confirmation's own lookup (which tells it), another order
+      // in doubt now, or another member signed in: nothing here to tell.
+      if (!kept->unknown() || kept->note.orderId != orderId || jqKeptOutcomeMember() != member) return;
+      const JQLookedUp found = jqEarlierChargeLookedUp(earlier);
+      if (found.kind == JQLookedUp::Kind::Made) {
+        kept->setUnknown(false);
+        JQUser::notifyShouldBeUpdated();
+        JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle,
+                         jqChargeLandedText({earlier->chargedAmount, earlier->availableAmount}));
+      } else if (found.kind == JQLookedUp::Kind::NotMade) {
+        kept->setUnknown(false);
+        JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, kJQChargeEarlierEndedText);
+      }
+    });
+  });
+}
+
+std::string jqChargeLateEndedText(const std::string& code, const std::string& text) {
+  // The lookup's own words say the same as the line; a refusal adds its reason.
+  if (code.empty() || text.empty()) return kJQChargeEarlierEndedText;
+  return std::string(kJQChargeEarlierEndedText) + "：" + text;
+}
+
 void JQChargeInteractor::findeStatusOfChargeOrder(int32_t orderId) {
   manager().queryStatusOfChargeWithOrder(
       orderId, whileAlive<JQChargeInteractor>([](JQChargeInteractor& self, const JQApiResponse& response) {
@@ -245,7 +285,14 @@ JQMoneyOutcome& JQChargePresenter::earlierCharge() {
     auto self = weak.lock();
     if (!self || !self->earlierFound_) return;
     JQUser::notifyShouldBeUpdated();
-    if (auto shown = screen()) shown->updateUIWhenRequestFailedMessage(jqChargeEarlierCreditedText(*self->earlierFound_));
+    auto shown = screen();
+    // The person closed the module while it was looked up: the account tells it.
+    if (!shown || jqScreenLeft(*shown)) {
+      const JQChargeResult& found = *self->earlierFound_;
+      return JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle,
+                              jqChargeLandedText({found.chargedAmount, found.availableAmount}));
+    }
+    shown->updateUIWhenRequestFailedMessage(jqChargeEarlierCreditedText(*self->earlierFound_));
   };
   tell.told = [screen](const std::string&, const std::string& text) {
     if (auto shown = screen()) shown->updateUIWhenRequestFailedMessage(text);
@@ -264,6 +311,13 @@ void JQChargePresenter::createOrder(JQChargeVOs vo) {
   auto screen = userInterface.lock();
   if (!screen) return;
   const std::string note = std::exchange(earlierNote_, {});
+  // The earlier charge was looked up first and the person closed the module meanwhile:
+  // no order is made for a screen that has gone; what the earlier one came to is told
+  // where the person next meets the charge.
+  if (jqScreenLeft(*screen)) {
+    if (!note.empty()) JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, note);
+    return;
+  }
   screen->updateUIWhenPrepareCommitCharge();
   std::weak_ptr<JQChargePresenter> weak = weak_from_this();
   chargeInteractor->chargeAmount(
@@ -327,11 +381,21 @@ void JQChargeViewController::viewDidLoad() {
       if (auto stack = s->navigationStack()) stack->dismiss(true);
     }
   });
+  lateNews_ = std::make_unique<JQLateNewsTeller>(weak, std::vector<std::string>{kJQLateCharge});
 }
 
 void JQChargeViewController::viewWillAppear(bool animated) {
   JQMyViewController::viewWillAppear(animated);
   if (eventHandler) eventHandler->findChargeLimit();
+}
+
+void JQChargeViewController::viewDidAppear(bool animated) {
+  JQMyViewController::viewDidAppear(animated);
+  if (lateNews_) lateNews_->screenAppeared();
+  // A charge in doubt whose screens have gone is looked up now; its confirmation, when
+  // it is still at work on it, tells it itself.
+  auto wireframe = eventHandler ? eventHandler->chargeWireframe.lock() : nullptr;
+  if (!wireframe || !wireframe->confirmationBusy()) jqLookUpChargeInDoubt();
 }
 
 JQChargeVOs JQChargeViewController::gatherChargeInfo() const {
@@ -390,6 +454,7 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
   // The mark of a confirmation in doubt outlives this screen: the charge screen settles
   // its order before it makes another.
   auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
+  kept_ = kept;
   JQMoneyOutcome::Road road;
   // The order the confirmation is for is kept with its mark, before it goes out.
   road.note = [weak, kept](std::function<void(std::optional<std::string>)> done) {
@@ -427,13 +492,20 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
       return;
     }
     if (auto shown = screen()) shown->updateUIWhenOTPSended();
-    if (auto wireframe = self->advanceWireframe.lock(); wireframe && self->credited_)
-      wireframe->presentChargeSuccessInterfaceWithChargeResult(*self->credited_);
+    self->showCredited();
   };
   tell.told = [weak, screen](const std::string& code, const std::string& text) {
     auto self = weak.lock();
     auto shown = screen();
     if (!self || !shown) return;
+    // Settled after the person left: told where the charge is next met. Still not known,
+    // the mark stays and the next charge looks it up first.
+    if (self->screenLeft()) {
+      if (!self->advanceUnknown() && !std::exchange(self->settledElsewhere_, false))
+        JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle,
+                         jqChargeLateEndedText(code, code.empty() ? text : chAdvanceRefusalText(code, text)));
+      return;
+    }
     // A refused confirmation leaves the countdown running. A new code asked for and not
     // sent (the lookup of the order before it ended here) frees the button at once.
     if (std::exchange(self->newCodeStep_, false)) shown->resumeOTPButton();
@@ -522,7 +594,7 @@ void JQChargeAdvancePresenter::earlierSettled(const std::optional<JQChargeResult
     // is never confirmed; the service voids it in its time.
     noteCredited(*earlier);
     if (auto screen = interface.lock()) screen->updateUIWhenOTPSended();
-    if (auto wireframe = advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(*credited_);
+    showCredited();
     return;
   }
   // Under way at the bank (its confirmation came first), or its state not to be had: the
@@ -537,6 +609,21 @@ void JQChargeAdvancePresenter::noteCredited(const JQChargeResult& result) {
   confirmationOpen_ = false;
   credited_ = JQChargeResultVO{result.chargedAmount, result.availableAmount};
   JQUser::notifyShouldBeUpdated();
+}
+
+void JQChargeAdvancePresenter::showCredited() {
+  if (!credited_) return;
+  if (screenLeft()) {
+    if (!std::exchange(settledElsewhere_, false))
+      JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, jqChargeLandedText(*credited_));
+    return;
+  }
+  if (auto wireframe = advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(*credited_);
+}
+
+bool JQChargeAdvancePresenter::screenLeft() const {
+  auto screen = interface.lock();
+  return !screen || jqScreenLeft(*screen);
 }
 
 void JQChargeAdvancePresenter::advanceCharge() {
@@ -573,6 +660,9 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
 }
 
 void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
+  // Followed, the charge is in doubt until this answer; not so, another lookup has
+  // settled and told it.
+  settledElsewhere_ = kept_ && !kept_->unknown();
   switch (result.orderStatus) {
     case 0:
       if (queryTimes < kMaxRepeatedQueries) {
@@ -838,6 +928,11 @@ void JQChargeWireframe::presentChargeAdvanceInterfaceWithChargeVo(const JQCharge
   if (!chargeVC) return;
   if (!chargeAdvanceWf_) chargeAdvanceWf_ = std::make_shared<JQChargeAdvanceWireframe>();
   chargeAdvanceWf_->presentChargeAdvanceViewFromViewController(*chargeVC, vo, success, close, note);
+}
+
+bool JQChargeWireframe::confirmationBusy() const {
+  auto screen = chargeAdvanceWf_ ? chargeAdvanceWf_->advanceVC : nullptr;
+  return screen && screen->eventHandler && screen->eventHandler->outcome().isBusy();
 }
 
 void JQChargeWireframe::presentBankCardManagerInterface() {

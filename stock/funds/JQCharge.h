@@ -16,6 +16,7 @@
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
+#include "stock/views/JQLateNews.h"
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <nlohmann/json.hpp>
@@ -164,12 +165,16 @@ public:
   // The earlier charge in doubt is looked up: the line says so under the wait view.
   void updateUIWhenLookingUpEarlierCharge(const std::string& message);
   void clickCharge();
+  // Tells what a charge came to after the person left its confirmation.
+  JQLateNewsTeller* lateNews() const { return lateNews_.get(); }
 
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
 
 private:
+  std::unique_ptr<JQLateNewsTeller> lateNews_;
   std::optional<JQBankCard> card_;
   std::shared_ptr<kit::Button> bankName_, confirm_;
   std::shared_ptr<kit::Label> bankLastCode_;
@@ -201,6 +206,18 @@ inline constexpr const char* kJQChargeEarlierOpenText = "上一笔充值结果�
 // Found failed or voided: the new charge goes on, and its confirmation opens with this.
 inline constexpr const char* kJQChargeEarlierEndedText = "上一笔充值未成功，未扣款";
 std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier);
+// What a charge came to after the person left its confirmation (told by the charge
+// screen and the account, JQLateNews): credited, with the balance when it is known; or
+// not, with the refusal's words when the service refused it.
+inline constexpr const char* kJQChargeLateTitle = "充值结果";
+std::string jqChargeLandedText(const JQChargeResultVO& credited);
+std::string jqChargeLateEndedText(const std::string& code, const std::string& text);
+// A charge of the member's whose outcome is not known (its confirmation's answer lost,
+// or the polls ended with it under way, and the person left) is looked up, without a
+// word while it is asked, when the person next meets the charge (the charge screen, the
+// account): credited or ended, it is settled and told (JQLateNews); under way or not to
+// be had, it stays as it is, and the next charge looks it up first.
+void jqLookUpChargeInDoubt();
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -238,12 +255,21 @@ private:
   // A credited order: polling ends, the result is kept for the result screen and the
   // profile is fetched again.
   void noteCredited(const JQChargeResult& result);
+  // The credited order is shown: the result screen, or, when the person has left this
+  // screen, the news kept for the charge screen and the account.
+  void showCredited();
+  // The person has left this screen (went back, or closed the module).
+  bool screenLeft() const;
   // Polls the current order: at once, then up to five more times 3 seconds apart.
   void pollOrder(JQMoneyOutcome::LookedUp done);
   void polledResult(const JQChargeResult& result);
   void pollEnded(JQLookedUp found);
 
   std::shared_ptr<JQMoneyOutcome> outcome_;
+  std::shared_ptr<JQKeptOutcome<JQChargeSent>> kept_;
+  // The poll's answer found the charge already settled by another lookup
+  // (jqLookUpChargeInDoubt), which has told it.
+  bool settledElsewhere_ = false;
   JQMoneyOutcome::LookedUp polled_;
   // A new code was asked for and its order is not made yet: an outcome told meanwhile
   // (the order before it looked up) frees the button at once, as a failed request would.
@@ -381,6 +407,8 @@ public:
   void dismissChargeInterfaceWithCompletion(std::function<void()> completion);
   void presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo, const std::string& note = "");
   void presentBankCardManagerInterface();
+  // The confirmation screen is sending its code or following its order.
+  bool confirmationBusy() const;
 
   std::shared_ptr<JQChargeViewController> chargeVC;
   std::function<void()> success, close;

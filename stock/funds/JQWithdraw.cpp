@@ -77,9 +77,17 @@ JQWithdrawModels jqWithdrawModelsOf(const JQApiResponse& response) {
   return result;
 }
 
+std::string jqWithdrawLandedText(double amount, const std::string& dayWord) {
+  return "上一笔提现" + jqTwoDecimals(amount) + "元已提交成功，" + dayWord + "个工作日内届时请查看您的银行卡";
+}
+
+std::string jqWithdrawLateRefusedText(const std::string& message) { return "上一笔提现未成功：" + message; }
+
 void JQWithdrawPresenter::findUserBankInfo() {
   auto screen = interface.lock();
-  if (!screen || !user || !user->bankCard) return;
+  auto user = JQUser::currentUser();
+  if (!screen || !user) return;
+  if (!user->bankCard) return screen->showNoBankCard();
   JQWithdrawVo vo;
   vo.availableBalance = user->availableBalance;
   vo.bankCardId = user->bankCard->cardId;
@@ -189,6 +197,7 @@ void JQWithdrawInteractor::withdrawAmount(double amount, int32_t bankcardId) {
 }
 
 void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
+  auto user = JQUser::currentUser();
   if (!user || !user->bankCard || !withdrawInteractor || withdrawInteractor->isBusy()) return;
   if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
   withdrawInteractor->withdrawAmount(amount, user->bankCard->cardId);
@@ -203,11 +212,26 @@ void JQWithdrawPresenter::showUserBankCardManager() {
   if (auto wireframe = withdrawWireframe.lock()) wireframe->presentBankCardManageInterface();
 }
 
+bool JQWithdrawPresenter::screenLeft() const {
+  auto screen = interface.lock();
+  return !screen || jqScreenLeft(*screen);
+}
+
 void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels& result) {
   std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
   jqOnMain([weak, result] {
     auto self = weak.lock();
     if (!self) return;
+    // Made after the person closed the screen: told where the withdrawal is next met.
+    if (self->screenLeft()) {
+      const int now = JQContext::current().marketCenter().currentHourMinuteAsInteger();
+      const double amount = result.withdrawAmount.empty() && self->withdrawInteractor
+                                ? self->withdrawInteractor->sentAmount()
+                                : jqLeadingNumber(result.withdrawAmount);
+      JQLateNews::keep(kJQLateWithdrawal, kJQWithdrawLateTitle, jqWithdrawLandedText(amount, jqWithdrawDayWord(now)));
+      JQUser::notifyShouldBeUpdated();
+      return;
+    }
     if (auto screen = self->interface.lock()) {
       screen->updateUIPrepareWithdrawRequested();
       // The partner's balance after the withdrawal, where its answer says it; a withdrawal
@@ -227,9 +251,20 @@ void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels& res
 }
 
 void JQWithdrawPresenter::withdrawRequestFailedWithCode(const std::string& code, const std::string& message) {
-  std::weak_ptr<JQWithdrawController> weak = interface;
+  std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
   jqOnMain([weak, code, message] {
-    if (auto screen = weak.lock()) screen->updateUIPrepareWithdrawRequestedFailedWithCode(code, message);
+    auto self = weak.lock();
+    if (!self) return;
+    // Settled after the person closed the screen: a refusal in the service's words, or a
+    // lookup's answer (its own words). Still not known, the mark stays and the next
+    // withdrawal looks it up first.
+    if (self->screenLeft()) {
+      if (!self->outcomeUnknown() && !message.empty())
+        JQLateNews::keep(kJQLateWithdrawal, kJQWithdrawLateTitle,
+                         code.empty() ? message : jqWithdrawLateRefusedText(message));
+      return;
+    }
+    if (auto screen = self->interface.lock()) screen->updateUIPrepareWithdrawRequestedFailedWithCode(code, message);
   });
 }
 
@@ -265,17 +300,17 @@ void JQWithdrawController::viewDidLoad() {
     if (auto s = self()) s->confirmWithdraw();
   };
   if (eventHandler) eventHandler->findUserBankInfo();
-  // The balance shown is the partner's as it now stands: a profile asked again (after a
-  // withdrawal, or one found made in the bills) shows its balance here, and a login the
-  // partner ended clears it. The card stays the one taken at opening.
+  // The balance and card shown are the partner's as they now stand: a profile asked
+  // again (after a withdrawal, one found made in the bills, or a card changed in the card
+  // manager) shows them here, and a login the partner ended clears the balance.
   auto current = [] {
     auto user = JQUser::currentUser();
     return user ? user->availableBalance : std::string();
   };
   profileObserver_ = kit::Runtime::current().notifications().addObserver(
-      JQNoti_User_Updated, nullptr, [self, current](const kit::Notification&) {
-        jqOnMain([self, current] {
-          if (auto s = self(); s && JQUser::currentUser()) s->showAvailableBalance(current());
+      JQNoti_User_Updated, nullptr, [self](const kit::Notification&) {
+        jqOnMain([self] {
+          if (auto s = self(); s && JQUser::currentUser() && s->eventHandler) s->eventHandler->findUserBankInfo();
         });
       });
   signedIn_ = std::make_unique<JQSignedInWatch>(
@@ -290,6 +325,18 @@ void JQWithdrawController::viewDidLoad() {
       if (auto stack = s->navigationStack()) stack->dismiss(true);
     }
   });
+  lateNews_ = std::make_unique<JQLateNewsTeller>(weak, std::vector<std::string>{kJQLateWithdrawal});
+}
+
+void JQWithdrawController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  // Back from the card manager the card may be another.
+  if (eventHandler && isViewLoaded()) eventHandler->findUserBankInfo();
+}
+
+void JQWithdrawController::viewDidAppear(bool animated) {
+  JQMyViewController::viewDidAppear(animated);
+  if (lateNews_) lateNews_->screenAppeared();
 }
 
 JQWithdrawController::~JQWithdrawController() {
@@ -297,6 +344,12 @@ JQWithdrawController::~JQWithdrawController() {
 }
 
 void JQWithdrawController::showAvailableBalance(const std::string& balance) { available_->setText(balance); }
+
+void JQWithdrawController::showNoBankCard() {
+  bankName_->setTitle("");
+  bankName_->setImage({});
+  tail_->setText("");
+}
 
 void JQWithdrawController::showWithdrawInfoWithWithdrawVo(const JQWithdrawVo& vo) {
   available_->setText(vo.availableBalance);
@@ -334,7 +387,6 @@ void JQWithdrawWireframe::presentWithdrawViewFromViewController(kit::Screen& fro
       "JQWithdrawController", "JQWithdrawController", kChargeWithdrawResources));
   if (!screen) return;
   auto presenter = std::make_shared<JQWithdrawPresenter>();
-  presenter->user = JQUser::currentUser();
   presenter->withdrawWireframe = weak_from_this();
   presenter->interface = screen;
   presenter->withdrawInteractor = std::make_shared<JQWithdrawInteractor>();

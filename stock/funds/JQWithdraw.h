@@ -15,6 +15,7 @@
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
+#include "stock/views/JQLateNews.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,6 +95,8 @@ public:
   bool outcomeUnknown() { return outcome().outcomeUnknown(); }
   // A withdrawal or its lookup is on its way.
   bool isBusy() { return outcome().isBusy(); }
+  // The amount of the withdrawal last sent (0 before one).
+  double sentAmount() { return outcome(), sent_->note.amount; }
   // The withdrawal as a money request (made on first use).
   JQMoneyOutcome& outcome();
 
@@ -130,10 +133,18 @@ double jqWithdrawAmount(const std::string& typed);
 // The check of an amount before it is sent: the text shown, or "" when it may be sent.
 std::string jqWithdrawRefusal(double amount);
 
+// What a withdrawal came to after the person left its screen (told by the withdrawal
+// screen and the account, JQLateNews).
+inline constexpr const char* kJQWithdrawLateTitle = "提现结果";
+std::string jqWithdrawLandedText(double amount, const std::string& dayWord);
+std::string jqWithdrawLateRefusedText(const std::string& message);
+
 class JQWithdrawPresenter final : public JQWithdrawInteractorOutput,
                                   public std::enable_shared_from_this<JQWithdrawPresenter> {
 public:
-  std::shared_ptr<const JQUser> user;  // taken when the screen opens
+  // The card and balance shown, and the card a withdrawal is sent to, are the current
+  // user's as they stand when shown or sent: the card manager opened from this screen
+  // may change the card meanwhile.
   std::weak_ptr<JQWithdrawWireframe> withdrawWireframe;
   std::weak_ptr<JQWithdrawController> interface;
   std::shared_ptr<JQWithdrawInteractor> withdrawInteractor;
@@ -149,6 +160,8 @@ public:
   bool outcomeUnknown() { return withdrawInteractor && withdrawInteractor->outcomeUnknown(); }
 
 private:
+  // The person has left the screen (closed it): what a withdrawal comes to is kept.
+  bool screenLeft() const;
   std::shared_ptr<kit::Alert> alertView_;
 };
 
@@ -183,6 +196,8 @@ public:
   bool isWaiting() const { return wait_.isShowing(); }
 
   void showWithdrawInfoWithWithdrawVo(const JQWithdrawVo& vo);
+  // No card is bound any more: the card row is empty.
+  void showNoBankCard();
   void updateUIPrepareWithdraw() { wait_.show(*view()); }
   void updateUIPrepareWithdrawRequested() { wait_.close(); }
   void updateUIPrepareWithdrawRequestedFailedWithCode(const std::string& code, const std::string& message);
@@ -192,11 +207,16 @@ public:
   // asked again); "" when it no longer holds (the login ended).
   void showAvailableBalance(const std::string& balance);
   void confirmWithdraw();
+  // Tells what a withdrawal came to after the person left the screen.
+  JQLateNewsTeller* lateNews() const { return lateNews_.get(); }
 
 protected:
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
 
 private:
+  std::unique_ptr<JQLateNewsTeller> lateNews_;
   std::shared_ptr<kit::Label> available_, tail_;
   std::unique_ptr<JQSignedInWatch> signedIn_;
   uint64_t profileObserver_ = 0;

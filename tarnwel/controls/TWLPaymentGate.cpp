@@ -254,6 +254,28 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
   }
 }
 
+void TWLPaymentGate::repliedUnread(const XRURLResponse& reply) {
+  const std::string user = TWLOrderOutcomes::currentUser();
+  if (user.empty()) return;
+  const bool read = reply.notSent || (reply.status && reply.value("respCode") != kTWLRepeatedRequestCode);
+  if (!read) return;
+  const std::string key = keyOf(reply.request);
+  const std::vector<Kept> kept = keptOf(user);
+  auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& one) { return one.key == key; });
+  // Another user's, or never kept: nothing of it is told here.
+  if (it == kept.end()) return;
+  // "Already paid" says the order is paid (by an earlier payment of it).
+  const std::string code = reply.status && !reply.notSent ? reply.value("respCode") : std::string();
+  const bool paid = code == "0000" || code == kTWLOrderPaidCode;
+  const bool cash = it->withdrawal();
+  const std::string amount = formatFenAsYuan(it->shownAmount());
+  gateLog(it->code + " " + key + ": replied after its screen had gone, told");
+  tell(Asker::LookAgain,
+       {paid ? filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount)
+             : filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)},
+       {});
+}
+
 void TWLPaymentGate::signedIn() {
   // The store was found damaged and made anew (in this run or an earlier one): told once,
   // at the first sign-in after it, before what is kept now is looked up.

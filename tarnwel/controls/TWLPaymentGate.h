@@ -20,6 +20,9 @@
 //  - When a user signs in (after a restart too), what is kept of his is looked up and he
 //    is told; a request on its way at that moment (replayed after the sign-in) is left
 //    to its own reply.
+//  - A reply that reaches no screen (the person left it while the payment was on its
+//    way) is told by the gate under its heading: paid, or not paid; a lost one stays
+//    kept, for the next sign-in or payment.
 //  - A payment whose row cannot be written to the disk does not go. A store found
 //    damaged is made anew, and the first sign-in after it is told that earlier outcomes
 //    could not be read.
@@ -101,6 +104,10 @@ public:
   void admit(const Fields& request, std::function<bool(const Fields&)> send,
              std::function<void(const std::string& why)> notSent) override;
   void replied(const XRURLResponse& reply) override;
+  // A payment whose screen has gone: paid, or refused (nothing taken), is told at once
+  // under the gate's heading, as at sign-in; lost, it stays kept and is looked up at the
+  // next sign-in or payment. Only what is kept for the user signed in is told.
+  void repliedUnread(const XRURLResponse& reply) override;
   void signedIn() override;
   void clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road, std::function<void()> proceed,
              std::function<void()> held) override;

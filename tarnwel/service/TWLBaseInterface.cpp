@@ -152,10 +152,12 @@ void TWLBaseInterface::replayExpiredRequests() {
 }
 
 void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
-  // The gate hears every reply, whether or not its screen is still there to read it.
+  // The gate hears every reply, whether or not its screen is still there to read it; a
+  // money reply whose screen has gone it tells itself.
   TWLMoneyGate* gate = ServiceContext::current().moneyGate();
-  if (gate) gate->replied(reply);
   TWLInterfaceDelegate* target = delegate();
+  if (gate && !target && TWLMoneyGate::movesMoney(reply.request)) gate->repliedUnread(reply);
+  if (gate) gate->replied(reply);
   if (!target) return;
   SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
   std::optional<std::string> code = replyValue(reply, "respCode");

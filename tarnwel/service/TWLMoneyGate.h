@@ -68,6 +68,9 @@ public:
   // front: a money request's reply settles it or leaves it not known; a look-up's may
   // tell what became of one.
   virtual void replied(const XRURLResponse& reply) = 0;
+  // A money request's reply that no screen reads (the person left the screen while it
+  // was on its way), before replied() hears it: what it says is told by the gate.
+  virtual void repliedUnread(const XRURLResponse& /*reply*/) {}
   // A user signed in: what is kept of that user's is looked up.
   virtual void signedIn() = 0;
   // The person confirmed a payment at the step that starts paying, before a card, a PIN,

@@ -1412,5 +1412,209 @@ TEST_F(FundsScreensTest, TheAgreementTickLooksTickedOrNot) {
       << "the two states are drawn apart";
 }
 
+
+// The person leaves the confirmation ("返回") while its code is on its way, and the
+// charge lands after: credited, failed at the bank, or refused. It is told where the
+// person next meets the charge: at once on the charge screen when that is where the
+// person went back to; on the charge screen opened again when the module was closed
+// meanwhile. Once told (and closed) it is not told again, and the next charge goes
+// without looking the earlier one up.
+TEST_F(ChargeScreensTest, AChargeThatLandsAfterThePersonLeftIsToldWhereTheChargeIsNextMet) {
+  struct Case {
+    const char* name;
+    kit::HttpResponse confirmation;  // the answer to POST /charge/advance, held until the person left
+    kit::HttpResponse order;         // GET /charge/900
+    bool closedModule;               // the person closed the module too
+    std::string told;
+  };
+  const kit::HttpResponse credited =
+      ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}});
+  const Case cases[] = {
+      {"credited, back on the charge screen", ScriptedTransport::ok(), credited, false,
+       "上一笔充值1000.00元已到账，账户可用余额11000.00元"},
+      {"credited, module closed", ScriptedTransport::ok(), credited, true,
+       "上一笔充值1000.00元已到账，账户可用余额11000.00元"},
+      {"failed at the bank", ScriptedTransport::ok(), ScriptedTransport::ok({{"orderStatus", 2}}), false,
+       kJQChargeEarlierEndedText},
+      {"code refused, module closed", ScriptedTransport::failure("NOT_SUPPORT_CARD", "卡"), credited, true,
+       std::string(kJQChargeEarlierEndedText) + "：不支持的卡类型，请务必使用储蓄卡"},
+  };
+  int member = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(true, "10000.00", ++member);
+    openCharge();
+    ASSERT_TRUE(charge);
+    auto sms = submit("1000");
+    ASSERT_TRUE(sms);
+    transport->on("POST", "/charge/advance", [](const testing::RecordedRequest&) { return std::nullopt; });
+    transport->answer("GET", "/charge/900", c.order);
+    sms->verifyCodeTextField()->setText("246810");
+    tap(sms->confirmBtn());
+    sms->clickGoBack();
+    settle();
+    sms.reset();
+    ASSERT_EQ(top<JQChargeViewController>(), charge);
+    if (c.closedModule) {
+      stack->dismiss(false);
+      settle();
+    }
+    ASSERT_TRUE(transport->replyPending("POST", "/charge/advance", c.confirmation));
+    settle();
+    if (c.closedModule) {
+      EXPECT_FALSE(kit::Alert::shown()) << "nobody to tell where the person is";
+      EXPECT_TRUE(JQLateNews::isKept(kJQLateCharge));
+      openCharge();
+      ASSERT_TRUE(charge);
+    }
+    auto alert = kit::Alert::shown();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), kJQChargeLateTitle);
+    EXPECT_EQ(alert->message(), c.told);
+    ASSERT_TRUE(alert->press(JQLateNewsTeller::kDismiss));
+    settle();
+    EXPECT_FALSE(JQLateNews::isKept(kJQLateCharge));
+    // Told once: the charge screen shown again says nothing more.
+    openCharge();
+    ASSERT_TRUE(charge);
+    EXPECT_FALSE(kit::Alert::shown());
+    // The next charge goes at once: the earlier one is settled.
+    const size_t asked = transport->count("GET", "/charge/900");
+    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+    charge->amountTextfield()->setText("500");
+    tap(charge->confirmBtn());
+    EXPECT_EQ(transport->count("GET", "/charge/900"), asked);
+    EXPECT_TRUE(top<JQChargeAdvanceController>());
+  }
+}
+
+// A charge left not known (its confirmation's answer and lookup lost, and the person
+// looked later and closed the module) is looked up when the charge screen next shows,
+// before anything is typed: credited meanwhile, it is told there, and the next charge
+// goes without looking it up again; still under way, nothing is said until a charge is
+// confirmed, which looks it up first.
+TEST_F(ChargeScreensTest, AChargeInDoubtIsLookedUpAndToldWhenTheChargeScreenShowsAgain) {
+  auto sms = confirmationLostWithItsLookUp();
+  ASSERT_TRUE(sms);
+  sms->clickGoBack();
+  settle();
+  sms.reset();
+  stack->dismiss(false);
+  settle();
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+  openCharge();
+  ASSERT_TRUE(charge);
+  EXPECT_FALSE(kit::Alert::shown()) << "still under way: nothing to tell yet";
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                  {"availableAmount", "11000.00"}}));
+  const size_t asked = transport->count("GET", "/charge/900");
+  openCharge();
+  ASSERT_TRUE(charge);
+  EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "上一笔充值1000.00元已到账，账户可用余额11000.00元");
+  ASSERT_TRUE(kit::Alert::shown()->press(JQLateNewsTeller::kDismiss));
+  settle();
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  charge->amountTextfield()->setText("500");
+  tap(charge->confirmBtn());
+  EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1);
+  EXPECT_TRUE(top<JQChargeAdvanceController>());
+}
+
+// A charge told late is the member's: another member signing in is told nothing of it,
+// and its member is told it on coming back.
+TEST_F(ChargeScreensTest, AChargeToldLateIsToldToItsMemberOnly) {
+  ASSERT_TRUE(charge);
+  stack->dismiss(false);
+  settle();
+  JQLateNews::keep(kJQLateCharge, kJQChargeLateTitle, "上一笔充值1000.00元已到账");
+  login(true, "10000.00", 1002);
+  EXPECT_FALSE(JQLateNews::isKept(kJQLateCharge));
+  openCharge();
+  EXPECT_FALSE(kit::Alert::shown());
+  login(true, "10000.00", 1001);
+  openCharge();
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "上一笔充值1000.00元已到账");
+}
+
+// A withdrawal made or refused after the person closed its screen is told on the
+// withdrawal screen opened next.
+TEST_F(FundsScreensTest, AWithdrawalThatLandsAfterTheScreenClosedIsToldOnTheNextOne) {
+  advanceToChinaTime(1400);
+  const std::pair<kit::HttpResponse, std::string> cases[] = {
+      {ScriptedTransport::ok({{"orderId", 3}, {"withdrawAmount", "100.00"}, {"availableAmount", "400.00"}}),
+       "上一笔提现100.00元已提交成功，一个工作日内届时请查看您的银行卡"},
+      {ScriptedTransport::failure("BALANCE_NOT_ENOUGH", "可用余额不足"), "上一笔提现未成功：可用余额不足"},
+  };
+  for (const auto& [answer, told] : cases) {
+    SCOPED_TRACE(told);
+    login(true, "500.00");
+    transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
+    transport->on("POST", "/withdraw", [](const testing::RecordedRequest&) { return std::nullopt; });
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    auto withdraw = top<JQWithdrawController>();
+    ASSERT_TRUE(withdraw);
+    withdraw->amountTextfiled()->setText("100");
+    withdraw->confirmWithdraw();
+    settle();
+    withdraw->clickGoBack();
+    settle();
+    ASSERT_FALSE(stack->presentedScreen());
+    ASSERT_TRUE(transport->replyPending("POST", "/withdraw", answer));
+    settle();
+    EXPECT_FALSE(kit::Alert::shown()) << "the screen it was sent from has gone";
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    ASSERT_TRUE(kit::Alert::shown());
+    EXPECT_EQ(kit::Alert::shown()->title(), kJQWithdrawLateTitle);
+    EXPECT_EQ(kit::Alert::shown()->message(), told);
+    ASSERT_TRUE(kit::Alert::shown()->press(JQLateNewsTeller::kDismiss));
+    settle();
+    stack->dismiss(false);
+    settle();
+  }
+}
+
+// The card manager opened from the withdrawal changes the card: back on the withdrawal
+// the card bound now is shown, and a withdrawal goes to it.
+TEST_F(FundsScreensTest, TheWithdrawalShowsAndSendsTheCardBoundNow) {
+  login(true, "0.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_EQ(withdraw->tailNumber()->text(), "尾号0123");
+  entry->withdrawWireframe->presentBankCardManageInterface();
+  settle();
+  ASSERT_TRUE(top<JQCardManagerController>());
+  // What a binding confirmed from the manager does: the new card is the user's, and the
+  // profile asked again brings it (and a balance) too.
+  const JQBankCard changed{.cardNo = "6222020200117665", .bankName = "中国建设银行", .bankCode = "CCB",
+                           .mobile = "13911112222", .cardId = 8};
+  json profile = fsProfile(true, "300.00");
+  profile["bankCard"] = {{"cardId", 8}, {"cardNo", "6222020200117665"}, {"bankName", "中国建设银行"},
+                         {"bankCode", "CCB"}, {"mobile", "13911112222"}};
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
+  jqUpdateCurrentUser([&changed](JQUser& user) { user.bankCard = changed; });
+  JQUser::notifyShouldBeUpdated();
+  settle();
+  top<JQCardManagerController>()->clickGoBack();
+  settle();
+  ASSERT_EQ(top<JQWithdrawController>(), withdraw);
+  EXPECT_EQ(withdraw->tailNumber()->text(), "尾号7665");
+  EXPECT_EQ(withdraw->bankName()->title(), " 中国建设银行");
+  EXPECT_EQ(withdraw->availableAmount()->text(), "300.00");
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/withdraw", ScriptedTransport::failure("BALANCE_NOT_ENOUGH", "可用余额不足"));
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  ASSERT_EQ(transport->count("POST", "/withdraw"), 1u);
+  EXPECT_EQ(transport->requests("POST", "/withdraw").back().data["bankCardId"], 8);
+}
+
 }  // namespace
 }  // namespace stock

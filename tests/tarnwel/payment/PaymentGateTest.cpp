@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,38 @@ TEST_F(PaymentGateTest, OnlyALostReplyLeavesAPaymentKept) {
       EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps);
       EXPECT_TRUE(gate->kept().empty());
     }
+  }
+}
+
+// The person leaves the screen while its payment is on its way: what the reply says is
+// told under the gate's heading, since no screen is there to read it. A lost reply
+// stays kept for the next sign-in or payment, and says nothing now.
+TEST_F(PaymentGateTest, AReplyWhoseScreenHasGoneIsToldByTheGate) {
+  struct Case {
+    const char* name;
+    Answer reply;
+    std::string told;  // "" for nothing
+  };
+  const Case cases[] = {
+      {"paid", Answer::ok(), "上一笔支付|上一笔支付已成功，金额20.00元。"},
+      {"refused in words", Answer::code("1001", "余额不足"), "上一笔支付|上一笔支付未成功，金额20.00元未扣款。"},
+      {"lost", Answer::failure(), ""},
+  };
+  int order = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.service().answer("KalvoAcctPay", c.reply);
+    auto gone = std::make_unique<Sender>();
+    TWLInterface leftFront{gone.get()};
+    ASSERT_TRUE(leftFront.accountPay(balancePayment("L" + std::to_string(++order), 2000)));
+    gone.reset();
+    a.flush();
+    EXPECT_EQ(alertText(), c.told);
+    if (a.driver().alert()) a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
+    a.flush();
+    EXPECT_EQ(gate->kept().size(), c.told.empty() ? 1u : 0u);
+    for (const TWLPaymentGate::Kept& kept : gate->kept())
+      ServiceContext::current().outcomeStore().erase(kUser, TWLPaymentGate::kKeptKind, kept.key);
   }
 }
 
