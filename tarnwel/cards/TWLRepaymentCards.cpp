@@ -1,5 +1,6 @@
 // The repayment and transfer card lists and the add-card screens.
 #include "kit/ui/Alert.h"
+#include "kit/core/Json.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -97,7 +98,7 @@ std::string twlRepaymentFeeText(int64_t realAmt, int64_t orderAmt) {
 }
 
 Dictionary twlCardManagerRecord(const std::string& json) {
-  return textDictionary(nlohmann::json::parse(json, nullptr, false));
+  return textDictionary(kit::parseJson(json).value_or(nlohmann::json()));
 }
 
 // ---- Card lists

@@ -1,4 +1,5 @@
 #include "tarnwel/cards/TWLServiceOlderRepayment.h"
+#include "kit/core/Json.h"
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -251,7 +252,7 @@ void TWLServiceCreditCardRepaymentViewController::otherResponse(const XRURLRespo
     showToast(respDesc());
     return;
   }
-  const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (!data.is_object() || !data.contains("getRbPassOnInfo") || !data["getRbPassOnInfo"].is_array()) return;
   std::vector<Dictionary> modes;
   for (const auto& mode : data["getRbPassOnInfo"])

@@ -1,4 +1,5 @@
 #include "tarnwel/lottery/TWLDoubleChromosphereLotteryViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/ui/Label.h"
 #include "kit/ui/UiContext.h"
@@ -48,7 +49,7 @@ void TWLDoubleChromosphereLotteryViewController::twlNetworkResponse(const XRURLR
     showToast("信息查询失败");
     return;
   }
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (!data.is_object()) {
     if (doubleChromosphereLotteryArray_.empty()) pager_.setLast();
     return;

@@ -1,4 +1,5 @@
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Encoding.h"
 #include "kit/core/JsonValue.h"
@@ -357,7 +358,7 @@ void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply
       }
       return;
     }
-    const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+    const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
     const std::string messageId = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "messageId");
     if (messageId.empty()) {
       ordering_ = false;

@@ -1,4 +1,5 @@
 #include "tarnwel/lottery/TWL_Scene_LotteryHome.h"
+#include "kit/core/Json.h"
 
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -78,7 +79,7 @@ void TWL_Scene_LotteryHome::twlNetworkResponse(const XRURLResponse& reply, const
     showToast("当前期次信息查询失败");
     return;
   }
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (!data.is_object() || !data.contains("resultBean") || !data["resultBean"].is_array()) return;
   for (const nlohmann::json& entry : data["resultBean"]) {
     if (twlLotteryValue(entry, "lottery_Id") != "F001" || twlLotteryValue(entry, "status") != "4") continue;
@@ -180,7 +181,7 @@ void TWL_Scene_Lobby::twlNetworkResponse(const XRURLResponse& reply, const std::
     showToast("信息查询失败");
     return;
   }
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (!data.is_object() || !data.contains("resultBean") || !data["resultBean"].is_object()) return;
   const nlohmann::json& bean = data["resultBean"];
   if (!bean.contains("TX_RECORD_SET") || !bean["TX_RECORD_SET"].is_array() || bean["TX_RECORD_SET"].empty()) return;

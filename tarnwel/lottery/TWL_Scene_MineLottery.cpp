@@ -1,4 +1,5 @@
 #include "tarnwel/common/TWLImages.h"
+#include "kit/core/Json.h"
 #include "tarnwel/lottery/TWL_Scene_MineLottery.h"
 
 #include "kit/core/JsonValue.h"
@@ -148,7 +149,7 @@ void TWL_Scene_MineLotteryViewController::twlNetworkResponse(const XRURLResponse
     if (!respDesc().empty()) showToast(respDesc());
     return;
   }
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   const bool firstReply = orderInfos_.empty();
   if (!data.is_object()) {
     if (firstReply) pager_.setLast();

@@ -1,4 +1,5 @@
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
@@ -137,7 +138,7 @@ void TWLGoodFarmingShopViewController::twlNetworkResponse(const XRURLResponse& r
     return;
   }
   auto it = reply.response.find("data");
-  auto data = nlohmann::json::parse(it == reply.response.end() ? std::string() : it->second, nullptr, false);
+  auto data = kit::parseJson(it == reply.response.end() ? std::string() : it->second).value_or(nlohmann::json());
   auto text = [&](const char* key) { return kit::jsonvalue::string(data, key); };
   const std::string amount = text("REAL_AMOUNT");
   // An order screen without an amount could only pay a wrong one: the order is not

@@ -1,4 +1,5 @@
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Config.h"
@@ -201,7 +202,7 @@ void TWLServiceBuyMovieTicketsViewController::twlNetworkResponse(const XRURLResp
   }
   // The amount of the last record; a reply without one opens nothing.
   auto it = reply.response.find("data");
-  auto data = nlohmann::json::parse(it == reply.response.end() ? std::string() : it->second, nullptr, false);
+  auto data = kit::parseJson(it == reply.response.end() ? std::string() : it->second).value_or(nlohmann::json());
   std::string amount;
   if (const nlohmann::json& records = kit::jsonvalue::field(data, "resultBean"); records.is_array() && !records.empty())
     amount = kit::jsonvalue::string(records.back(), "amount");

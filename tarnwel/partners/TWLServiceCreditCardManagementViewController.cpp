@@ -1,4 +1,5 @@
 #include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
@@ -106,7 +107,7 @@ bool TWLServiceCreditCardManagementViewController::webViewShouldStartLoad(kit::W
 void TWLServiceCreditCardManagementViewController::handleBridgeMessages() {
   // The page's queued messages: [[callbackId, service, action, [arguments...]], ...];
   // only the first one is acted upon.
-  auto queue = nlohmann::json::parse(webView_->evaluateScript(kCcmFetchMessages), nullptr, false);
+  auto queue = kit::parseJson(webView_->evaluateScript(kCcmFetchMessages)).value_or(nlohmann::json());
   if (!queue.is_array() || queue.empty() || !queue[0].is_array() || queue[0].size() < 3 || !queue[0][2].is_string())
     return;
   const auto& message = queue[0];
@@ -155,7 +156,7 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
     }
     // A successful answer loads the page with whatever token it carries (none, when
     // `data` lacks it): the web app itself judges the token and answers for it.
-    accessToken_ = ccmField(nlohmann::json::parse(field("data"), nullptr, false), "accessToken");
+    accessToken_ = ccmField(kit::parseJson(field("data")).value_or(nlohmann::json()), "accessToken");
     initWebView();
     return;
   }

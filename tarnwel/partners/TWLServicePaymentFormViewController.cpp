@@ -1,4 +1,5 @@
 #include "tarnwel/partners/TWLServicePaymentFormViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "kit/ui/Gesture.h"
@@ -263,7 +264,7 @@ void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply
     tarnwel::showToast(respDesc());
     return;
   }
-  const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   auto text = [](const nlohmann::json& object, const char* outer, const char* key) {
     return kit::jsonvalue::string(kit::jsonvalue::field(object, outer), key);
   };

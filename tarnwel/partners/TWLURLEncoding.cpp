@@ -1,4 +1,5 @@
 #include "tarnwel/partners/TWLURLEncoding.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Encoding.h"
 
@@ -25,9 +26,7 @@ std::optional<nlohmann::json> URLEncoding::jsonToDictionary(std::string_view que
     query.remove_prefix(amp + 1);
   }
   if (!jsonStr) return std::nullopt;
-  nlohmann::json parsed = nlohmann::json::parse(*jsonStr, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  return kit::parseJson(*jsonStr);
 }
 
 }  // namespace tarnwel

@@ -1,4 +1,5 @@
 #include "tarnwel/payment/TWLSwiperParameters.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/JsonValue.h"
@@ -10,7 +11,7 @@
 namespace tarnwel {
 
 std::optional<TWLSwiperParameters> TWLSwiperParameters::fromReplyData(std::string_view data) {
-  const nlohmann::json reply = nlohmann::json::parse(data, nullptr, false);
+  const nlohmann::json reply = kit::parseJson(data).value_or(nlohmann::json());
   if (!reply.is_object()) return std::nullopt;
   auto bean = reply.find("resultBean");
   if (bean == reply.end() || !bean->is_array()) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "tarnwel/redenvelope/TWLRedEnvelopePackageForm.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "kit/core/Text.h"
@@ -202,7 +203,7 @@ void TWLRedEnvelopePackageForm::receiverChecked(const XRURLResponse& reply) {
     showToast(respDesc());
     return;
   }
-  const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (repInner(data, "result", "resultCode") == "0000") {
     checkedNumber_ = firstField_->text();
     const std::string realName = repInner(data, "resultBean", "realName");

@@ -1,4 +1,5 @@
 #include "tarnwel/redenvelope/TWLRedEnvelopeRecords.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -152,7 +153,7 @@ TWLRedEnvelopeRow twlRedEnvelopeSentRow(const nlohmann::json& record) {
 
 TWLRedEnvelopeRecordPage twlRedEnvelopeRecordPage(const std::string& data) {
   TWLRedEnvelopeRecordPage page;
-  const nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
+  const nlohmann::json parsed = kit::parseJson(data).value_or(nlohmann::json());
   if (!parsed.is_object()) return page;
   if (auto summary = parsed.find("summary"); summary != parsed.end())
     page.isLast = rerText(*summary, "isLast") == "1";

@@ -1,4 +1,5 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/JsonValue.h"
@@ -132,7 +133,7 @@ std::string TWLRedEnvelope_Scene_PaySucceed::shareText() const {
   TWLRedEnvelopeLuckyShare share;
   auto data = responseData_.find("data");
   const nlohmann::json json =
-      data == responseData_.end() ? nlohmann::json() : nlohmann::json::parse(data->second, nullptr, false);
+      data == responseData_.end() ? nlohmann::json() : kit::parseJson(data->second).value_or(nlohmann::json());
   if (json.is_object()) {
     if (std::optional<std::string> greets = kit::jsonvalue::text(kit::jsonvalue::field(json, "greets")))
       share.greeting = *greets;

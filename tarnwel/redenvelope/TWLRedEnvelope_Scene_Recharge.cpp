@@ -1,4 +1,5 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Recharge.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
@@ -150,7 +151,7 @@ void TWLRedEnvelope_Scene_Recharge::twlNetworkResponse(const XRURLResponse& repl
     return;
   }
   if (purpose == "UserInfoQuery") {
-    const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+    const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
     const bool known = kit::jsonvalue::string(kit::jsonvalue::field(data, "result"), "resultCode") == "0000";
     if (!known) {
       showToast("抱歉,此手机号用户暂未注册!");

@@ -1,4 +1,5 @@
 #include "tarnwel/shop/TWLSellMainViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
@@ -111,7 +112,7 @@ void TWLSellMainViewController::twlNetworkResponse(const XRURLResponse& reply, c
   }
   if (purpose != "SelectPublicPic" || !bannerScrollView_) return;
   std::vector<std::string> pictures;
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   if (data.is_object() && data.contains("listGoods") && data["listGoods"].is_array()) {
     for (const auto& record : data["listGoods"]) {
       if (kit::jsonvalue::string(record, "goodstatus") != "4") continue;

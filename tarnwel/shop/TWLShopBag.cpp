@@ -1,4 +1,5 @@
 #include "tarnwel/shop/TWLShopBag.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Text.h"
 #include "kit/core/JsonValue.h"
@@ -22,7 +23,7 @@ std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record) {
 
 TWLShopGoodsPage twlShopGoodsPage(std::string_view data) {
   TWLShopGoodsPage page;
-  nlohmann::json json = nlohmann::json::parse(data, nullptr, false);
+  nlohmann::json json = kit::parseJson(data).value_or(nlohmann::json());
   if (!json.is_object()) return page;
   if (auto list = json.find("listGoods"); list != json.end() && list->is_array()) {
     page.records = list->size();

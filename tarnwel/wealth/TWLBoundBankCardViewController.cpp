@@ -1,4 +1,5 @@
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
@@ -298,7 +299,7 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
     }
     std::string name = userInfoValue("realName");
     if (userInfoValue("userType") != kTWLUserTypeIndividual) {
-      const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+      const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
       name = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "customerName");
     }
     if (nameLabel_) nameLabel_->setText(name);

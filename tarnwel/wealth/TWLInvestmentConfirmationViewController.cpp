@@ -1,4 +1,5 @@
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
@@ -272,7 +273,7 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
 }
 
 void TWLInvestmentConfirmationViewController::gate(const XRURLResponse& reply) {
-  const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  const nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   const nlohmann::json bean = data.is_object() && data.contains("resultBean") ? data["resultBean"] : nlohmann::json();
   const std::string tagDesc = twlWealthJsonText(bean, "tagDesc");
   const std::string statusDesc = twlWealthJsonText(bean, "statusDesc");

@@ -1,4 +1,5 @@
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/JsonValue.h"
@@ -44,7 +45,7 @@ constexpr const char* kInvestmentOrdersKey = "RedPacketFlagOrders";
 constexpr size_t kInvestmentOrdersKept = 20;
 
 nlohmann::json isvData(const XRURLResponse& reply) {
-  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  nlohmann::json data = kit::parseJson(reply.value("data")).value_or(nlohmann::json());
   return data.is_object() ? data : nlohmann::json::object();
 }
 

@@ -1,4 +1,5 @@
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "kit/core/Json.h"
 
 #include "kit/device/DeviceServices.h"
 #include "kit/device/PhotoAlbum.h"
@@ -37,7 +38,7 @@ bool twlAskWealthCard(TWLInterface& interface) {
 }
 
 std::optional<TWLWealthCard> twlWealthCard(const std::string& data) {
-  const nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
+  const nlohmann::json parsed = kit::parseJson(data).value_or(nlohmann::json());
   if (!parsed.is_object() || !parsed.contains("resultBean")) return std::nullopt;
   // Three lists deep, the last of each; anything else holds no card.
   const nlohmann::json* node = &parsed["resultBean"];

@@ -1,4 +1,5 @@
 #include "tarnwel/wealth/TWLWealthReplies.h"
+#include "kit/core/Json.h"
 
 #include "kit/core/JsonValue.h"
 #include "tarnwel/service/TextNumbers.h"
@@ -15,7 +16,7 @@ namespace {
 std::string wrText(const nlohmann::json& value) { return kit::jsonvalue::anyText(value); }
 
 nlohmann::json wrParse(const std::string& data) {
-  nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
+  nlohmann::json parsed = kit::parseJson(data).value_or(nlohmann::json());
   return parsed.is_object() ? parsed : nlohmann::json();
 }
 

@@ -150,6 +150,10 @@ TEST(SwiperParametersTest, KeyListsFromTheServicesReply) {
       "",
   };
   for (const char* data : none) EXPECT_FALSE(TWLSwiperParameters::fromReplyData(data)) << data;
+  // A reply's data nested far deeper than any service writes is not read (parsing it
+  // whole would run out of stack).
+  const std::string deep = R"({"resultBean":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_FALSE(TWLSwiperParameters::fromReplyData(deep));
 
   auto noApplications = TWLSwiperParameters::fromReplyData(R"({"resultBean":[{"rid":"A","keyIndex":"B","icKeys":"C"}]})");
   ASSERT_TRUE(noApplications);
