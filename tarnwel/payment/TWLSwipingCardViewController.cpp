@@ -255,6 +255,13 @@ void TWLSwipingCardViewController::userSignatureFinished(const kit::Image& image
   sendRequest();
 }
 
+bool TWLSwipingCardViewController::userSignatureOrderPaid() {
+  if (stage_ != Stage::Signing || !requestOrder_) return false;
+  // No payment is sent for it: the records tell whether an earlier try paid it.
+  outcome_.answeredPaid();
+  return true;
+}
+
 // --- The request and its answer ----------------------------------------------------
 
 void TWLSwipingCardViewController::sendRequest() {
