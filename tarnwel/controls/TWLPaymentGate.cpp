@@ -145,19 +145,22 @@ void TWLPaymentGate::clearNow(Clearance clearance) {
   }
   const std::string user = TWLOrderOutcomes::currentUser();
   std::vector<Kept> earlier = keptOf(user);
-  // A payment of the same order kept as not known is looked up by the screen that pays
-  // the order, before it asks for anything: the order is marked not known for it (a
-  // look-up of that screen's that found nothing while the payment could still arrive
-  // left it marked known), so that it is looked up first and, found paid, ends as paid
-  // with its own success screen and slip; not paid, it may be paid (the service takes
-  // one payment of an order).
+  // A payment of the same order kept as not known, or once not known and not seen paid
+  // since, is looked up by the screen that pays the order, before it asks for anything:
+  // the order is marked not known for it (a look-up of that screen's that found nothing
+  // while the payment could still arrive left it marked known), so that it is looked up
+  // first and, found paid, ends as paid with its own success screen and slip; not paid,
+  // it may be paid (the service takes one payment of an order).
   if (!clearance.orderId.empty()) {
     Fields order;
     order.set("orderId", clearance.orderId);
     const auto same = [key = keyOf(order)](const Kept& kept) { return kept.key == key; };
-    if (!user.empty() && std::any_of(earlier.begin(), earlier.end(), same) && ToolContext::exists()) {
-      gateLog("a payment of order " + clearance.orderId + " is not known: its screen looks it up first");
-      ToolContext::current().orderOutcomes().markUnknown(user, clearance.orderId);
+    if (!user.empty() && ToolContext::exists()) {
+      TWLOrderOutcomes& orders = ToolContext::current().orderOutcomes();
+      if (std::any_of(earlier.begin(), earlier.end(), same) || orders.inDoubt(user, clearance.orderId)) {
+        gateLog("a payment of order " + clearance.orderId + " may have been made: its screen looks it up first");
+        orders.markUnknown(user, clearance.orderId);
+      }
     }
     std::erase_if(earlier, same);
   }
