@@ -3,8 +3,9 @@
 // payment is sent. Confirm uploads the drawing as a PNG with "UserSignatureUpload"
 // (its bytes in hexadecimal and their MD5); once the payment service has stored it,
 // the delegate gets the picture and the screen pops. Refused because the order is paid
-// already, it is no failure: the delegate looks the order up and the screen pops. The close icon leaves this screen
-// and the card-payment screen beneath it without telling the delegate.
+// already, it is no failure: the delegate looks the order up and the screen pops. The
+// close icon leaves this screen and the card-payment screen beneath it without telling
+// the delegate.
 #include "kit/core/Time.h"
 #include "kit/gfx/Image.h"
 #include "tarnwel/screen/TWLBaseSignatureViewController.h"
