@@ -10,6 +10,7 @@
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -273,6 +274,23 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
     orderRequest(amount);
     return;
   }
+  // Above the check limit an SMS code is asked next: a payment of the user's left not
+  // known is looked up and told first, and the code is asked only once it is final or
+  // can no longer arrive. A tap while that look-up runs does nothing.
+  if (clearing_) return;
+  clearing_ = true;
+  auto weak = weakAs<TWLRepaymentAmountScene>();
+  auto done = [weak, amount](bool go) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->clearing_ = false;
+    if (go) self->openVerify(amount);
+  };
+  twlClearPayment("", amount, [done] { done(true); }, [done] { done(false); },
+                  kind_.repayment ? TWLMoneyRoad::Repayment : TWLMoneyRoad::Transfer);
+}
+
+void TWLRepaymentAmountScene::openVerify(int64_t amount) {
   (*cardInfo_)["amount"] = std::to_string(amount);
   (*cardInfo_)["payType"] = std::to_string(payType_);
   if (!merchantId_.empty()) (*cardInfo_)["merchantId"] = merchantId_;

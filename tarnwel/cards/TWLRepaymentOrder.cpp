@@ -11,6 +11,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/models/TWLModelOrder.h"
@@ -181,18 +182,44 @@ void TWLRepaymentVerifyScene::changeNextButtonBackground() {
   confirmBt_->setBackgroundColor(ready ? kRoBlue : kit::Color::white(0.75));
 }
 
+void TWLRepaymentVerifyScene::afterGate(std::function<void()> go) {
+  if (clearing_) return;
+  clearing_ = true;
+  const int64_t amount =
+      TWLModelOrder::getIntValueFromDictonary(Dictionary(cardInfo().begin(), cardInfo().end()), "amount", 0);
+  auto weak = weakAs<TWLRepaymentVerifyScene>();
+  auto done = [weak, go = std::move(go)](bool through) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->clearing_ = false;
+    if (through) go();
+  };
+  twlClearPayment("", amount, [done] { done(true); }, [done] { done(false); },
+                  kind_.repayment ? TWLMoneyRoad::Repayment : TWLMoneyRoad::Transfer);
+}
+
 void TWLRepaymentVerifyScene::refetchVerificationCode() {
   if (countdown_->isCounting()) return;
-  refetchLabel_->setText("重新发送");
-  countdown_->startVerificationCodeTimer();
-  showWaitView("发送中");
-  interface().getMobileMacWithType("KalvoCash", roUserMobile());
+  // A code is asked for only once an earlier payment left not known has been told (the
+  // person may come back here from the order screen of a payment whose reply was lost).
+  // (`go` runs only while this screen lives.)
+  afterGate([this] {
+    if (countdown_->isCounting()) return;
+    refetchLabel_->setText("重新发送");
+    countdown_->startVerificationCodeTimer();
+    showWaitView("发送中");
+    interface().getMobileMacWithType("KalvoCash", roUserMobile());
+  });
 }
 
 void TWLRepaymentVerifyScene::confirmClicked() {
-  showWaitView();
-  interface().checkVerificationCode(
-      Fields{{"application", "CheckVerificationCode"}, {"checkCode", verifyCodeTf_->text()}, {"mobileNo", roUserMobile()}});
+  // The code is checked, and the order made, only once an earlier payment left not
+  // known has been told.
+  afterGate([this] {
+    showWaitView();
+    interface().checkVerificationCode(Fields{
+        {"application", "CheckVerificationCode"}, {"checkCode", verifyCodeTf_->text()}, {"mobileNo", roUserMobile()}});
+  });
 }
 
 void TWLRepaymentVerifyScene::orderRequest() {

@@ -323,8 +323,10 @@ private:
   // Asks for the fee tiers.
   void fetchFees();
   // After the identity check or straight from Next: the SMS check above the check
-  // limit, else the order.
+  // limit (once the payment gate has let it through), else the order.
   void proceed(int64_t amount);
+  // Opens the SMS check for the amount.
+  void openVerify(int64_t amount);
   void orderRequest(int64_t amount);
   void pushOrderScreen(const XRURLResponse& reply);
   // The card list's answer to the look-up of an identity check in doubt.
@@ -355,6 +357,8 @@ private:
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
   // The identity check: "done" once the service holds the digits for the card.
   TWLUnknownOutcome identity_{TWLOutcomeTexts{kIdentityUnknownTitle, kIdentityUnknownMessage}};
+  // The payment gate is looking an earlier payment up before the SMS check opens.
+  bool clearing_ = false;
 };
 
 class TWLCreditCardRepayment_Scene_Repayment final : public TWLRepaymentAmountScene {
@@ -402,8 +406,13 @@ protected:
 
 private:
   void orderRequest();
+  // Runs `go` once the payment gate has let the payment through (a payment of the
+  // user's left not known is looked up and told first); nothing when it holds it, or
+  // while it is looking up for an earlier tap.
+  void afterGate(std::function<void()> go);
 
   const TWLRepaymentKind& kind_;
+  bool clearing_ = false;
   std::shared_ptr<TWLRepaymentCardInfo> cardInfo_ = std::make_shared<TWLRepaymentCardInfo>();
   std::shared_ptr<kit::TextField> verifyCodeTf_;
   std::shared_ptr<kit::Label> refetchLabel_;

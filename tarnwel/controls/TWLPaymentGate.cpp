@@ -14,6 +14,7 @@
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLOrderOutcomes.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 
 #include <algorithm>
 #include <utility>
@@ -178,12 +179,24 @@ void TWLPaymentGate::clearNow(Clearance clearance) {
   }
   const std::string user = TWLOrderOutcomes::currentUser();
   std::vector<Kept> earlier = keptOf(user);
-  // The same order's is the screen's own to look up (the service takes one payment of
-  // an order).
+  // A payment of the same order kept as not known, or once not known and not seen paid
+  // since, is looked up by the screen that pays the order, before it asks for anything:
+  // the order is marked not known for it (a look-up of that screen's that found nothing
+  // while the payment could still arrive left it marked known), so that it is looked up
+  // first and, found paid, ends as paid with its own success screen and slip; not paid,
+  // it may be paid (the service takes one payment of an order).
   if (!clearance.orderId.empty()) {
     Fields order;
     order.set("orderId", clearance.orderId);
-    std::erase_if(earlier, [key = keyOf(order)](const Kept& kept) { return kept.key == key; });
+    const auto same = [key = keyOf(order)](const Kept& kept) { return kept.key == key; };
+    if (!user.empty() && ToolContext::exists()) {
+      TWLOrderOutcomes& orders = ToolContext::current().orderOutcomes();
+      if (std::any_of(earlier.begin(), earlier.end(), same) || orders.inDoubt(user, clearance.orderId)) {
+        gateLog("a payment of order " + clearance.orderId + " may have been made: its screen looks it up first");
+        orders.markUnknown(user, clearance.orderId);
+      }
+    }
+    std::erase_if(earlier, same);
   }
   if (user.empty() || earlier.empty()) {
     if (clearance.proceed) clearance.proceed();
@@ -234,11 +247,18 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
       drop(user, keyOf(reply.request));
     return;
   }
-  // A screen's own look-up found the order paid.
-  if (code == kSlipPurpose && reply.status && reply.value("respCode") == "0000") {
+  // A screen's own look-up found the order paid, or not paid once its payment kept
+  // here can no longer arrive.
+  if (code == kSlipPurpose && reply.status) {
     Fields order;
     order.set("orderId", reply.request.value("orderId"));
-    drop(user, keyOf(order));
+    const std::string key = keyOf(order);
+    const TWLOrderPayment payment = twlOrderPaymentFrom(reply);
+    if (payment == TWLOrderPayment::Paid) drop(user, key);
+    if (payment == TWLOrderPayment::NotPaid && !onTheirWay_.contains(key)) {
+      for (const Kept& kept : keptOf(user))
+        if (kept.key == key && kit::Runtime::current().now() >= mayArriveUntil(kept)) drop(user, key);
+    }
   }
   // A screen's look-through of the withdrawal records: what it shows of a kept
   // withdrawal is as good as the gate's own look-up.
@@ -268,11 +288,12 @@ void TWLPaymentGate::repliedUnread(const XRURLResponse& reply) {
   const std::string code = reply.status && !reply.notSent ? reply.value("respCode") : std::string();
   const bool paid = code == "0000" || code == kTWLOrderPaidCode;
   const bool cash = it->withdrawal();
+  const TWLMoneyRoad road = it->shownRoad();
   const std::string amount = formatFenAsYuan(it->shownAmount());
   gateLog(it->code + " " + key + ": replied after its screen had gone, told");
-  tell(Asker::LookAgain,
-       {paid ? filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount)
-             : filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)},
+  tell(twlGateWords(kTWLGateTitle, road),
+       {paid ? twlGateWords(kTWLGatePaidText, road, amount)
+             : twlGateWords(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, road, amount)},
        {});
 }
 

@@ -13,7 +13,13 @@
 //    new payment goes in the same tap. Not found while it may still arrive, or no
 //    answer: nothing new goes, and the person is told until when.
 //  - A payment of the same order as a kept one goes once the kept one is not found paid:
-//    the service takes one payment of an order, so a second copy of it is harmless.
+//    the service takes one payment of an order, so a second copy of it is harmless. The
+//    screen that pays the order looks it up: confirmed again while a payment of it is
+//    kept, or was once not known and has not been seen paid since, the order is marked
+//    not known for it (TWLOrderOutcomes), so that it is looked up before a card, a PIN
+//    or a password is asked, and found paid it ends as paid, with its success screen
+//    and slip. A look-up of a screen's that finds the order paid, or not paid once it
+//    can no longer arrive, settles what is kept of it here.
 //  - The person hears it first, at the step that starts paying (clear: the confirmation
 //    that leads to a card, a PIN, a password or a code), before any of those is asked;
 //    the check when the request leaves (admit) stays as the last guard.

@@ -275,10 +275,8 @@ TWLOrderPayment TWLUnknownOutcome::replied(const XRURLResponse& reply) {
   }
   // "Already paid" for an order in doubt before this request: perhaps by the payment
   // whose reply was lost.
-  const bool paidBefore = reply.status && reply.value("respCode") == kTWLOrderPaidCode;
-  if (twlReplyLost(reply) || (paidBefore && orderOutcomes(orderId_) && before_.has_value())) {
-    setState(State::Unknown);
-    lookUpNow();
+  if (twlReplyLost(reply) || (twlAnsweredPaid(reply) && orderOutcomes(orderId_) && before_.has_value())) {
+    answeredPaid();
     return TWLOrderPayment::Unknown;
   }
   setState(State::Ready);
@@ -324,6 +322,13 @@ void TWLUnknownOutcome::lookedUpUnknown(std::optional<kit::TimePoint> sentAt, co
     return;
   }
   lookedUp(TWLOrderPayment::Unknown);
+}
+
+bool TWLUnknownOutcome::answeredPaid() {
+  if (state_ == State::Done) return false;
+  confirmedLookUp_ = false;
+  setState(State::Unknown);
+  return lookUpNow();
 }
 
 bool TWLUnknownOutcome::sendAfterLookUp() {

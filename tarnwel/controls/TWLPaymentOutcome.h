@@ -71,6 +71,14 @@ inline bool twlReplyLost(const XRURLResponse& reply) {
   return !reply.status || reply.value("respCode") == kTWLRepeatedRequestCode;
 }
 
+// The service answered a request of an order (its payment, or a step before it such as
+// the cardholder's signature) that the order is paid already: perhaps by an earlier try
+// whose reply was lost. Not a failure: the order is looked up
+// (TWLUnknownOutcome::answeredPaid).
+inline bool twlAnsweredPaid(const XRURLResponse& reply) {
+  return reply.status && reply.value("respCode") == kTWLOrderPaidCode;
+}
+
 // The order's state from the reply of its lookup (GetSignSalesSlipInfo).
 TWLOrderPayment twlOrderPaymentFrom(const XRURLResponse& reply);
 
@@ -358,6 +366,10 @@ public:
   void refused();
   // The money went through, as the screen learnt some other way.
   void finished() { setState(State::Done); }
+  // The service answered a step of the order's payment that the order is paid already
+  // (twlAnsweredPaid): the order is looked up now, as after a lost reply, and the screen
+  // ends as its records say. True when the look-up went out.
+  bool answeredPaid();
 
   State state() const { return state_; }
   bool isSending() const { return state_ == State::Sending; }

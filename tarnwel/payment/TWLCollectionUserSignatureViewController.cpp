@@ -112,6 +112,17 @@ void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLRes
                                                                   const std::string& purpose) {
   hideWaitView();
   if (purpose != kUpload || finished_) return;
+  // "Already paid": perhaps by an earlier try of the same order whose reply was lost.
+  // The card-payment screen looks the order up and ends as its records say, never with
+  // a refusal on the pad.
+  if (twlAnsweredPaid(reply)) {
+    auto self = shared_from_this();
+    if (auto target = delegate(); target && target->userSignatureOrderPaid()) {
+      finished_ = true;
+      popSelf();
+      return;
+    }
+  }
   if (respCode() != "0000") {
     // A lost reply may have stored it: confirming again replaces it.
     showToast(twlReplyLost(reply) ? TWLPaymentGate::untilText(kTWLSignatureUnknownText, uploadSentAt_)
@@ -123,14 +134,18 @@ void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLRes
   // The delegate may change the stack; this screen is held for the pop below.
   auto self = shared_from_this();
   if (auto target = delegate()) target->userSignatureFinished(signed_);
-  if (auto stack = navigationStack()) {
-    const auto& screens = stack->screens();
-    for (size_t i = screens.size(); i-- > 1;)
-      if (screens[i].get() == this) {
-        stack->popTo(*screens[i - 1], false);
-        break;
-      }
-  }
+  popSelf();
+}
+
+void TWLCollectionUserSignatureViewController::popSelf() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  const auto& screens = stack->screens();
+  for (size_t i = screens.size(); i-- > 1;)
+    if (screens[i].get() == this) {
+      stack->popTo(*screens[i - 1], false);
+      return;
+    }
 }
 
 }  // namespace tarnwel

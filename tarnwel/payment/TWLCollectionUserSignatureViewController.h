@@ -2,8 +2,10 @@
 // The cardholder's signature, taken after the card was read and before the card
 // payment is sent. Confirm uploads the drawing as a PNG with "UserSignatureUpload"
 // (its bytes in hexadecimal and their MD5); once the payment service has stored it,
-// the delegate gets the picture and the screen pops. The close icon leaves this screen
-// and the card-payment screen beneath it without telling the delegate.
+// the delegate gets the picture and the screen pops. Refused because the order is paid
+// already, it is no failure: the delegate looks the order up and the screen pops. The
+// close icon leaves this screen and the card-payment screen beneath it without telling
+// the delegate.
 #include "kit/core/Time.h"
 #include "kit/gfx/Image.h"
 #include "tarnwel/screen/TWLBaseSignatureViewController.h"
@@ -21,6 +23,10 @@ public:
   virtual ~TWLCollectionUserSignatureViewControllerDelegate() = default;
   // The payment service has stored the signature.
   virtual void userSignatureFinished(const kit::Image& image) = 0;
+  // The payment service refused the signature because the order is paid already: true
+  // when the delegate looks the order up (the signature screen then leaves); false
+  // leaves the refusal on the signature screen.
+  virtual bool userSignatureOrderPaid() { return false; }
 };
 
 class TWLCollectionUserSignatureViewController final : public TWLBaseSignatureViewController {
@@ -63,6 +69,9 @@ protected:
   void viewWillAppear(bool animated) override;
 
 private:
+  // Pops this screen alone, without animation.
+  void popSelf();
+
   std::string orderId_;
   std::string merchantId_;
   std::weak_ptr<TWLCollectionUserSignatureViewControllerDelegate> delegate_;

@@ -93,11 +93,21 @@ void TWLSwipingCardViewController::viewDidAppear(bool animated) {
   // A payment of the user's left not known (another order's) is looked up and told
   // before the reader asks for a card; while it is not final the reader is not asked,
   // and once the person has read why, the screen goes back to the order.
+  // An earlier try of this order that may have paid it is looked up first too (the gate
+  // marks the order not known then).
   auto weak = weakAs<TWLSwipingCardViewController>();
   twlClearPayment(
       requestOrder_->orderId(), requestOrder_->realAmt(),
       [weak] {
-        if (auto self = weak.lock(); self && !self->isOver()) self->startReader();
+        auto self = weak.lock();
+        if (!self || self->isOver()) return;
+        self->outcome_.bindOrder(self->requestOrder_->orderId());
+        if (self->outcome_.isUnknown()) {
+          self->lookingUpFirst_ = true;
+          self->outcome_.lookUpNow();
+          return;
+        }
+        self->startReader();
       },
       [weak] {
         if (auto self = weak.lock(); self && !self->isOver()) self->backToParent();
@@ -253,6 +263,13 @@ void TWLSwipingCardViewController::userSignatureFinished(const kit::Image& image
   if (stage_ != Stage::Signing) return;
   signImage_ = image;
   sendRequest();
+}
+
+bool TWLSwipingCardViewController::userSignatureOrderPaid() {
+  if (stage_ != Stage::Signing || !requestOrder_) return false;
+  // No payment is sent for it: the records tell whether an earlier try paid it.
+  outcome_.answeredPaid();
+  return true;
 }
 
 // --- The request and its answer ----------------------------------------------------

@@ -176,6 +176,9 @@ public:
 
   // The signature screen's answer.
   void userSignatureFinished(const kit::Image& image) override;
+  // The signature was refused as the order is paid already: the order is looked up and
+  // the visit ends as paid (receipt and slip) or not paid, as the records say.
+  bool userSignatureOrderPaid() override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;

@@ -76,12 +76,15 @@ public:
   // The person confirmed a payment at the step that starts paying, before a card, a PIN,
   // a password or a code is asked for: `orderId` is the order paid ("" for a
   // withdrawal) and `confirmedFen` the amount the person confirmed, fee included. While
-  // an earlier payment of the user is kept as not known (another order's: the same
-  // order's is the screen's own to look up), it is looked up and the person told what
-  // became of it; `proceed` is called only when nothing is kept or what was kept is
-  // final or can no longer arrive, and otherwise `held` once the person has read why.
-  // Either is called once, and never both. `road` is what the person asked for: what
-  // the gate says of it (and, once sent, of it as an earlier payment) is in its word.
+  // an earlier payment of the user is kept as not known (another order's), it is
+  // looked up and the person told what became of it; `proceed` is called only when
+  // nothing is kept or what was kept is final or can no longer arrive, and otherwise
+  // `held` once the person has read why. Either is called once, and never both. A
+  // payment of the same order kept as not known is left to the screen that pays the
+  // order: it is marked not known for it (TWLOrderOutcomes), so that the screen looks
+  // it up before asking for anything, and ends as paid where it was. `road` is what the
+  // person asked for: what the gate says of it (and, once sent, of it as an earlier
+  // payment) is in its word.
   virtual void clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road,
                      std::function<void()> proceed, std::function<void()> held) = 0;
 };

@@ -1,9 +1,10 @@
 // A repayment whose card payment loses its reply, and whose look-up gets no answer
 // either, is left with "稍后查看"; the person goes back and goes on again, which makes a
 // new order for the same repayment. Against the payment simulator and a simulated
-// reader: the new order's screen opens with nothing of the earlier one; its "确认支付"
-// has the payment gate look the earlier one up and tell it (with the amount confirmed,
-// fee included) before the card and PIN, and the card is repaid once whatever the
+// reader: the payment gate looks the earlier one up and tells it (with the amount
+// confirmed, fee included) before the SMS code is checked again, or, below the check
+// limit, at the new order's "确认支付" before the card and PIN; the new order's screen
+// opens with nothing of the earlier one, and the card is repaid once whatever the
 // look-up finds.
 #include "../payment/CardPayPhone.h"
 
@@ -134,6 +135,7 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
       {"SMS check, the look-up lost again", false, RleEarlier::StillUnknown},
       {"amount screen, the earlier order found paid", true, RleEarlier::Paid},
       {"amount screen, the earlier order found unpaid", true, RleEarlier::NotPaid},
+      {"amount screen, the look-up lost again", true, RleEarlier::StillUnknown},
   };
   for (const RleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +177,59 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
     ASSERT_EQ(phone.app.top(), run.maker());
     const int kalvoBefore = transport.count("KalvoCardPay");
     const int lookUpsBefore = transport.count("GetSignSalesSlipInfo");
+    const std::string confirmed = formatFenAsYuan(first.realAmt());
+    // Above the check limit the code is checked again first: the gate speaks before it
+    // (one that never left the phone is no earlier payment: nothing to tell).
+    const int checksBefore = transport.count("CheckVerificationCode");
     run.goOn();
+    if (!c.fromAmountScreen && c.earlier != RleEarlier::NotPaid) {
+      EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore + 1) << "the earlier order is looked up";
+      EXPECT_EQ(transport.count("CheckVerificationCode"), checksBefore) << "no code checked before the gate spoke";
+      EXPECT_EQ(transport.count("RequestOrder"), 1);
+      EXPECT_EQ(phone.app.top(), run.maker());
+      auto alert = run.driver().alert();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title(), kTWLGateTitle);
+      if (c.earlier == RleEarlier::Paid) {
+        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos)
+            << alert->message();
+        EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
+        ASSERT_TRUE(run.driver().pressAlertButton(kTWLGateOk));
+        phone.app.settle();
+        EXPECT_EQ(phone.app.top(), run.maker());
+        // On again: the code is checked, a new order made and paid, nothing more told.
+        run.goOn();
+        EXPECT_EQ(transport.count("RequestOrder"), 2);
+        auto second = phone.app.topAs<TWLServiceCreditCardOrderViewController>();
+        ASSERT_TRUE(second);
+        EXPECT_NE(second->requestOrder()->orderId(), first.orderId());
+        auto paying = run.pay();
+        ASSERT_TRUE(paying);
+        EXPECT_EQ(paying->stage(), Stage::Finished);
+        EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore + 1);
+        EXPECT_EQ(run.status(first.orderId()), "1");
+        EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
+      } else {
+        // Still not known: said so, nothing checked; looking again once the records
+        // answer finds the earlier repayment paid, told under the same heading.
+        EXPECT_NE(alert->message().find("上一笔支付（金额" + confirmed + "元）的结果仍未确认"), std::string::npos)
+            << alert->message();
+        transport.replyEdits.clear();
+        ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckAgain));
+        phone.app.settle();
+        alert = run.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), kTWLGateTitle);
+        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos);
+        EXPECT_EQ(phone.app.top(), run.maker());
+        EXPECT_EQ(transport.count("CheckVerificationCode"), checksBefore);
+      }
+      EXPECT_EQ(transport.count("KalvoCardPay"), kalvoBefore + (c.earlier == RleEarlier::Paid ? 1 : 0));
+      const int64_t repayments = c.earlier == RleEarlier::Paid ? 2 : 1;
+      EXPECT_EQ(run.credited(), repayments * amount);
+      EXPECT_EQ(run.paid(), repayments * (amount + 200));
+      continue;
+    }
     EXPECT_EQ(transport.count("RequestOrder"), 2);
     // The new order's screen, with nothing of the earlier one's.
     auto second = phone.app.topAs<TWLServiceCreditCardOrderViewController>();
@@ -187,7 +241,6 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
     // "确认支付": the gate looks the earlier one up before the card and PIN. One that never
     // left the phone (no connection was made) is no earlier payment: nothing to tell.
     run.confirm();
-    const std::string confirmed = formatFenAsYuan(first.realAmt());
     if (c.earlier == RleEarlier::NotPaid) {
       EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore);
       EXPECT_FALSE(run.driver().alert());

@@ -17,6 +17,9 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
+#include "tarnwel/tools/TWLStoredOutcomes.h"
 #include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel::cardstest {
@@ -815,6 +818,103 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   a.advance(1);
   EXPECT_EQ(a.service().requestsFor("BindCreditCard").size(), 2u) << "not asked again";
   EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+}
+
+// A repayment or a transfer above the check limit asks for an SMS code. While an earlier
+// payment of the user is left not known, the payment gate looks it up and tells it
+// before a code is asked: before the code screen opens, and on it before a code is sent
+// or checked (the person may come back to it from an order whose payment's reply was
+// lost). Found paid, nothing goes on in that tap; the next tap goes on, and the earlier
+// payment is told once.
+TEST(RepaymentSmsGateTest, TheGateSpeaksBeforeAnSmsCodeIsAskedOrChecked) {
+  enum class Step { OpenTheCheck, SendACode, CheckTheCode };
+  struct Case {
+    const char* name;
+    bool transfer;
+    Step step;
+    const char* asked;  // the request the step sends once the gate lets it through
+  };
+  const Case cases[] = {
+      {"repayment: the code screen", false, Step::OpenTheCheck, "GetMobileMac"},
+      {"transfer: the code screen", true, Step::OpenTheCheck, "GetMobileMac"},
+      {"repayment: a code sent", false, Step::SendACode, "GetMobileMac"},
+      {"transfer: a code sent", true, Step::SendACode, "GetMobileMac"},
+      {"repayment: the code checked", false, Step::CheckTheCode, "CheckVerificationCode"},
+      {"transfer: the code checked", true, Step::CheckTheCode, "CheckVerificationCode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RstApp a;
+    const TWLRepaymentKind& kind = c.transfer ? kTWLTransferKind : kTWLRepaymentKind;
+    std::shared_ptr<TWLRepaymentAmountScene> amount;
+    std::shared_ptr<TWLRepaymentVerifyScene> verify;
+    const TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}};
+    if (c.step == Step::OpenTheCheck) {
+      if (c.transfer) {
+        amount = a.amountScreen<TWLTransfer_Scene_Repayment>(card, rstTiers(kind));
+      } else {
+        amount = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(card, rstTiers(kind));
+      }
+      amount->payTypeClicked(1);
+      a.driver().type(*amount->amountField(), "600");
+    } else {
+      TWLRepaymentCardInfo checked = card;
+      checked.insert({{"amount", "60000"}, {"payType", "0"}, {"merchantId", "0002000001"}, {"productId", "0000000002"}});
+      auto open = [&](TWLRepaymentVerifyScene& s) { s.setCardInfo(checked); };
+      if (c.transfer) {
+        verify = a.open<TWLTransfer_Scene_Verify>(open);
+      } else {
+        verify = a.open<TWLCreditCardRepayment_Scene_Verify>(open);
+      }
+      a.driver().type(*verify->verifyCodeField(), "2468");
+    }
+    // An earlier card payment (602.00 confirmed) whose reply was lost.
+    TWLKeptPayment kept;
+    kept.code = "KalvoCardPay";
+    kept.orderId = "E1";
+    kept.key = twlKeptPaymentKey(kept.code, kept.orderId, "");
+    kept.amount = 60000;
+    kept.confirmed = 60200;
+    kept.sentAt = kit::Runtime::current().now();
+    ASSERT_TRUE(ServiceContext::current().outcomeStore().put("13800138000", TWLPaymentGate::kKeptKind, kept.key,
+                                                             twlKeptPaymentValue(kept)));
+    a.service().answer("GetSignSalesSlipInfo", Answer::ok());
+    auto step = [&] {
+      switch (c.step) {
+        case Step::OpenTheCheck: amount->confirmClicked(); break;
+        case Step::SendACode: verify->refetchVerificationCode(); break;
+        case Step::CheckTheCode: verify->confirmClicked(); break;
+      }
+      a.flush();
+    };
+    const kit::Screen* here = a.stack->topScreen().get();
+
+    step();
+    auto alert = a.driver().alert();
+    ASSERT_TRUE(alert) << "told before the code";
+    EXPECT_EQ(alert->title(), kTWLGateTitle);
+    EXPECT_NE(alert->message().find("上一笔支付已成功，金额602.00元。"), std::string::npos) << alert->message();
+    ASSERT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 1u);
+    EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo")[0].field("orderId"), "E1");
+    EXPECT_TRUE(a.service().requestsFor(c.asked).empty()) << "no code asked or checked";
+    EXPECT_EQ(a.stack->topScreen().get(), here);
+    ASSERT_TRUE(a.driver().pressAlertButton(kTWLGateOk));
+    a.flush();
+    EXPECT_EQ(a.stack->topScreen().get(), here) << "nothing goes on in that tap";
+    EXPECT_TRUE(a.service().requestsFor(c.asked).empty());
+
+    // Tapped again: on at once, nothing more looked up or told.
+    step();
+    EXPECT_FALSE(a.driver().alert());
+    EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 1u);
+    if (c.step == Step::OpenTheCheck) {
+      ASSERT_TRUE(a.top<TWLRepaymentVerifyScene>());
+      a.top<TWLRepaymentVerifyScene>()->refetchVerificationCode();
+      a.flush();
+      EXPECT_FALSE(a.driver().alert());
+    }
+    EXPECT_EQ(a.service().requestsFor(c.asked).size(), 1u);
+  }
 }
 
 TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWentOut) {

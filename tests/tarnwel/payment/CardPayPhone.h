@@ -62,6 +62,13 @@ public:
       });
       return;
     }
+    if (heldOnTheWay.count(code)) {
+      heldRequests_.push_back(std::move(requestXml));
+      kit::dispatchToMain([completion = std::move(completion)] {
+        completion(TransportReply::failure("no answer came"));
+      });
+      return;
+    }
     auto refusal = refusals.find(code);
     std::string reply = refusal == refusals.end()
                             ? service_->handleEnvelope(requestXml)
@@ -84,6 +91,15 @@ public:
   bool hold = false;
   void releaseAll() {
     for (auto& deliver : std::exchange(held_, {})) kit::dispatchToMain(std::move(deliver));
+  }
+
+  // Request codes held up on their way: the service does not get them yet, and the
+  // phone gets no answer; arrive() hands them to the service in the order they came,
+  // their answers dropped.
+  std::set<std::string> heldOnTheWay;
+  void arrive() {
+    heldOnTheWay.clear();
+    for (const std::string& request : std::exchange(heldRequests_, {})) service_->handleEnvelope(request);
   }
 
   sim::payment::PaymentService& service() { return *service_; }
@@ -115,6 +131,7 @@ private:
   std::unique_ptr<sim::payment::PaymentService> service_;
   std::vector<std::string> codes_;
   std::vector<std::function<void()>> held_;
+  std::vector<std::string> heldRequests_;
 };
 
 // Replies of requests the test sends itself.

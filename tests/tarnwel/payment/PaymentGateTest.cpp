@@ -11,6 +11,8 @@
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TWLOutcomeStore.h"
+#include "tarnwel/tools/TWLOrderOutcomes.h"
+#include "tarnwel/tools/ToolContext.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,9 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
       EXPECT_EQ(went, 1);
       EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps) << "nothing looked up";
       EXPECT_FALSE(a.driver().alert());
+      // The same order's kept payment is left to the screen that pays it, which looks
+      // it up before it asks for anything.
+      EXPECT_EQ(ToolContext::current().orderOutcomes().isUnknown(kUser, c.confirmed), c.kept != nullptr);
       continue;
     }
     EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 1);

@@ -7,6 +7,7 @@
 
 #include "kit/core/Defaults.h"
 #include "reader/HexText.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLTopUpProducts.h"
@@ -16,6 +17,7 @@
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/payment/TWLCardPromptViews.h"
+#include "tarnwel/payment/TWLCollectionOrderViewController.h"
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
@@ -403,6 +405,108 @@ TEST(CardPayTest, ANewVisitThatFindsTheOrderUnpaidSaysSoBeforeOfferingThePayment
     EXPECT_EQ(again->stage(), c.pay ? Stage::Finished : Stage::GoneBack);
     EXPECT_EQ(phone.transport->count("KalvoCardPay"), c.pay ? 2 : 1);
     EXPECT_EQ(phone.paidAmount(made.orderId()), c.pay ? "2010" : "");
+  }
+}
+
+// A signed order confirmed from its order screen, whose card payment is held up on its
+// way: no answer, and the look-up finds nothing yet. Confirmed again, the order is
+// looked up before a card or PIN is asked and the payment offered (the service takes
+// one payment of an order). The held payment then reaches the service:
+//  - before the next confirmation (both held, the second refused as paid): the third
+//    confirmation looks the order up first and shows it paid with its receipt, no card,
+//    PIN or signature asked;
+//  - while the cardholder signs the second time: the signature is refused as paid, which
+//    is no failure: the order is looked up and shown paid with its receipt.
+// Either way the order is paid once and nothing is left kept as not known.
+TEST(CardPayTest, AnOrderWhoseHeldPaymentLandedIsShownPaidWithItsReceiptNotRefused) {
+  enum class Lands { BeforeTheThirdConfirmation, WhileSigning };
+  const std::pair<const char*, Lands> cases[] = {
+      {"held twice, confirmed a third time", Lands::BeforeTheThirdConfirmation},
+      {"the first lands while the second is signed", Lands::WhileSigning},
+  };
+  for (const auto& [name, lands] : cases) {
+    SCOPED_TRACE(name);
+    CardPayPhone phone;
+    phone.plugReader(0);
+    TWLModelOrder made = phone.order(2000, true);
+    auto order = std::make_shared<TWLCollectionOrderViewController>();
+    order->setRequestOrder(made);
+    phone.app.stack().push(order, false);
+    phone.app.settle();
+    auto confirm = [&] {
+      const size_t commands = phone.audioReader->commands().size();
+      phone.model->present(sim::magneticTestCard());
+      EXPECT_TRUE(phone.app.driver.tap(*order->nextStepButton()));
+      phone.app.settle();
+      // The card payment over the order (over it again, the receipt of an order found paid).
+      std::shared_ptr<TWLSwipingCardViewController> screen;
+      for (const auto& one : phone.app.stack().screens())
+        if (auto swiping = std::dynamic_pointer_cast<TWLSwipingCardViewController>(one)) screen = swiping;
+      EXPECT_TRUE(screen);
+      return std::pair{screen, commands};
+    };
+
+    phone.transport->heldOnTheWay.insert("KalvoCardPay");
+    auto [first, unused] = confirm();
+    ASSERT_TRUE(first);
+    phone.drive(first);
+    EXPECT_EQ(first->stage(), Stage::Failed);
+    phone.app.advance(2);
+    ASSERT_EQ(phone.app.top(), order);
+
+    // Confirmed again: looked up first, found not paid yet, and offered; no card asked.
+    auto [second, commands] = confirm();
+    ASSERT_TRUE(second);
+    Visit visit = phone.drive(second, "123456", 5);
+    EXPECT_FALSE(visit.pinPad);
+    EXPECT_EQ(phone.audioReader->commands().size(), commands) << "no reader command";
+    ASSERT_EQ(second->stage(), Stage::OfferingPayment);
+    ASSERT_TRUE(phone.app.driver.pressAlertButton(TWLSwipingCardViewController::kPayNow));
+
+    if (lands == Lands::BeforeTheThirdConfirmation) {
+      phone.drive(second);
+      EXPECT_EQ(second->stage(), Stage::Failed);
+      phone.app.advance(2);
+      ASSERT_EQ(phone.app.top(), order);
+      EXPECT_EQ(phone.paidAmount(made.orderId()), "");
+      phone.transport->arrive();
+      EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+
+      auto [third, before] = confirm();
+      ASSERT_TRUE(third);
+      visit = phone.drive(third);
+      EXPECT_FALSE(visit.pinPad);
+      EXPECT_FALSE(visit.signature);
+      EXPECT_EQ(phone.audioReader->commands().size(), before) << "no reader command";
+      EXPECT_EQ(third->stage(), Stage::Finished);
+    } else {
+      // The card and the PIN, up to the signature screen; the first payment lands now.
+      std::shared_ptr<TWLCollectionUserSignatureViewController> signature;
+      for (int step = 0; step < 600 && !signature; ++step) {
+        phone.app.advance(0.1);
+        if (auto pad = second->inputPasswordView()) {
+          EXPECT_TRUE(phone.app.driver.type(*pad->passwordTextField(), "123456"));
+          EXPECT_TRUE(phone.app.driver.tap(*pad->confirmButton()));
+        }
+        signature = phone.app.topAs<TWLCollectionUserSignatureViewController>();
+      }
+      ASSERT_TRUE(signature);
+      phone.transport->arrive();
+      ASSERT_TRUE(phone.app.driver.drawSignature(*signature->signatureCanvasView()));
+      signature->sign();
+      visit = phone.drive(second);
+      for (const std::string& toast : visit.toasts) EXPECT_EQ(toast.find("保存签名失败"), std::string::npos) << toast;
+      EXPECT_EQ(second->stage(), Stage::Finished);
+      EXPECT_EQ(phone.transport->count("UserSignatureUpload"), 1);
+      EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1) << "nothing sent after the refused signature";
+    }
+    auto receipt = phone.app.topAs<TWLCollectionSignedPurchaseViewController>();
+    ASSERT_TRUE(receipt) << "the receipt of the order paid";
+    EXPECT_NE(receipt->transaction().orderId.find(made.orderId()), std::string::npos);
+    EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+    auto* gate = dynamic_cast<TWLPaymentGate*>(phone.app.app.context->service().moneyGate());
+    ASSERT_TRUE(gate);
+    EXPECT_TRUE(gate->kept().empty());
   }
 }
 
