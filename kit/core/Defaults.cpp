@@ -147,6 +147,7 @@ void Defaults::put(std::string_view key, json value) {
     return;
   }
   dirty_ = true;
+  changes_.fetch_add(1, std::memory_order_release);
 }
 
 template <class Reader>
@@ -256,7 +257,10 @@ bool Defaults::has(std::string_view key) const {
 
 void Defaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (values_.erase(key) > 0) dirty_ = true;
+  if (values_.erase(key) > 0) {
+    dirty_ = true;
+    changes_.fetch_add(1, std::memory_order_release);
+  }
 }
 
 bool Defaults::synchronize() {

@@ -5,6 +5,7 @@
 // Values are texts, integers, booleans, doubles, and arrays and dictionaries of those.
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -54,6 +55,10 @@ public:
 
   bool has(std::string_view key) const;
   void remove(std::string_view key);
+  // How many times a value was set to something new or removed so far: a reader that
+  // keeps what it read last can tell from an unchanged count that it still holds,
+  // without looking it up again.
+  uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
 
   // Writes pending changes to the file. False (and a logged error) when it could not;
   // the changes stay pending and the previous file stays intact.
@@ -75,6 +80,7 @@ private:
   mutable std::mutex mutex_;
   nlohmann::json values_ = nlohmann::json::object();
   bool dirty_ = false;
+  std::atomic<uint64_t> changes_ = 0;
   bool keepCorruptFile_ = false;
   bool abandoned_ = false;
 };

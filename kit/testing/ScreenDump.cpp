@@ -588,15 +588,23 @@ Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
 // Whether a row is filled by a control or tap area of its own that has words (a card's
 // surface that slides aside to show "删除"): a finger on the row lands on it, so the two are
 // one thing to a person, listed once as that control by its words, never as a row named by
-// a picture on it.
+// a picture on it. Slid aside, the surface fills the row with the options it uncovers (a
+// button as tall as the row beside it): no finger lands on the row itself then either.
 bool filledByOwnTile(const Window& window, const View& row, const Rect& shown, const ScreenCovers& covers) {
   auto hit = const_cast<Window&>(window).hitTest(centre(shown));
   if (!hit || !hit->isDescendantOf(row)) return false;
+  auto area = [](const Rect& r) { return r.isEmpty() ? 0.0 : r.width() * r.height(); };
   for (auto v = hit; v && v.get() != &row; v = v->superview()) {
     if (!dynamic_cast<const Control*>(v.get()) && !hasTapGesture(*v)) continue;
+    if (seenText(*v).empty() && innerText(*v, covers, 2, true).empty()) return false;
     const Rect place = visibleRect(*v).intersection(shown);
-    return place.width() * place.height() >= 0.9 * shown.width() * shown.height() &&
-           (!seenText(*v).empty() || !innerText(*v, covers, 2, true).empty());
+    double filled = area(place);
+    for (auto& option : visibleViews(row, [&](const View& x) { return dynamic_cast<const Control*>(&x) != nullptr; })) {
+      if (option.get() == v.get() || option->isDescendantOf(*v) || v->isDescendantOf(*option)) continue;
+      const Rect beside = visibleRect(*option).intersection(shown);
+      if (beside.height() >= 0.9 * shown.height() && area(beside.intersection(place)) == 0) filled += area(beside);
+    }
+    return filled >= 0.9 * area(shown);
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -156,6 +157,28 @@ const View* chosenOf(const std::vector<const View*>& set, const std::vector<cons
   return odd;
 }
 
+// Whether labels side by side draw their words at least a character's width apart, as
+// separate items do (a progress's steps), not run on as parts of one line of text.
+bool wordsStandApart(const std::vector<const View*>& labels) {
+  struct Drawn {
+    double left, right, em;
+  };
+  std::vector<Drawn> drawn;
+  for (const View* v : labels) {
+    auto l = static_cast<const Label*>(v);
+    const Rect f = l->frame();
+    const double width = std::min(TextMetrics::width(l->text(), l->font()), f.width());
+    double left = f.minX();
+    if (l->textAlignment() == TextAlignment::Center) left = f.midX() - width / 2;
+    else if (l->textAlignment() == TextAlignment::Right) left = f.maxX() - width;
+    drawn.push_back({left, left + width, l->font().size});
+  }
+  std::sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return a.left < b.left; });
+  for (size_t i = 1; i < drawn.size(); ++i)
+    if (drawn[i].left - drawn[i - 1].right < drawn[i].em) return false;
+  return true;
+}
+
 }  // namespace
 
 Artwork screenArtwork() {
@@ -170,7 +193,7 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
     if (dynamic_cast<const Button*>(&parent)) return;
     // Like views: the same kind and size; a set stands in one row or one column.
     std::vector<const View*> siblings;
-    std::map<std::string, std::vector<const View*>> rows, columns;
+    std::map<std::string, std::vector<const View*>> rows, columns, wordRows;
     for (auto& s : parent.subviews()) {
       siblings.push_back(s.get());
       // Fields are filled in, not chosen.
@@ -180,7 +203,17 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
                                std::to_string(std::lround(f.width())) + "x" + std::to_string(std::lround(f.height()));
       rows[like + "@y" + std::to_string(std::lround(f.minY()))].push_back(s.get());
       columns[like + "@x" + std::to_string(std::lround(f.minX()))].push_back(s.get());
+      // Labels side by side in one font and height are like ones whatever their widths: a
+      // progress's steps, each label as wide as its words ("刷卡验证", "上传信用卡正面照").
+      if (auto l = dynamic_cast<const Label*>(s.get()))
+        wordRows[ownTypeName(*s) + "/" + l->font().name + "/" + std::to_string(std::lround(l->font().size * 10)) + "/h" +
+                 std::to_string(std::lround(f.height())) + "@y" + std::to_string(std::lround(f.minY()))]
+            .push_back(s.get());
     }
+    // Of those, only words drawn well apart are like ones: labels that run on into one
+    // another make one sentence ("该服务收取" "1%" "手续费"), its coloured word no choice.
+    for (auto& [key, set] : wordRows)
+      if (set.size() >= 3 && wordsStandApart(set)) rows["words/" + key] = set;
     for (auto* sets : {&rows, &columns})
       for (auto& [key, set] : *sets) {
         const bool column = sets == &columns;

@@ -18,7 +18,8 @@ class Window;
 Artwork screenArtwork();
 
 // The views a person takes for the chosen one of a set of like views (the same kind and
-// size, side by side in one row or one column of one view): the one drawn in its own
+// size, side by side in one row or one column of one view; labels side by side in one
+// font and height, whatever their widths, such as a progress's steps): the one drawn in its own
 // disabled look while the others still take a tap (a fee tier, a list's filter), the one
 // a short bar lies under (an underlined tab), and the one drawn in a colour of its own
 // where all the others are grey (the lit tab of a tab bar, the lit strength level).

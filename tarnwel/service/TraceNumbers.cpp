@@ -21,9 +21,16 @@ int64_t withRoomForABlock(int64_t last) {
 int64_t TraceNumbers::lastUsed(std::string_view stored) { return withRoomForABlock(leadingInteger(stored)); }
 
 bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
-  const std::string stored = defaults.string(key_);
+  // While nothing in the defaults changed since the block was last seen stored, it still
+  // is: a request does not look the value up again.
+  const bool unchanged = owned_ && seenIn_ == &defaults && seenAt_ == defaults.changes();
+  const std::string stored = unchanged ? reservedText_ : defaults.string(key_);
   const bool ours = owned_ && stored == reservedText_;
-  if (ours && next_ <= reserved_) return false;
+  if (ours && next_ <= reserved_) {
+    seenIn_ = &defaults;
+    seenAt_ = defaults.changes();
+    return false;
+  }
   // The first block of this run, a block used up, or a stored value someone else wrote:
   // reserve the block after the last number that may have been used.
   const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(stored);
@@ -32,6 +39,8 @@ bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   reservedText_ = std::to_string(reserved_);
   defaults.setString(key_, reservedText_);
   owned_ = true;
+  seenIn_ = &defaults;
+  seenAt_ = defaults.changes();
   flushed_ = defaults.synchronize();
   return true;
 }

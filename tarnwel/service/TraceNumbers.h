@@ -58,6 +58,9 @@ private:
   int64_t next_ = 1;
   int64_t reserved_ = 0;
   std::string reservedText_;
+  // The defaults the block was last seen stored in, and their change count then.
+  const kit::Defaults* seenIn_ = nullptr;
+  uint64_t seenAt_ = 0;
 };
 
 }  // namespace tarnwel

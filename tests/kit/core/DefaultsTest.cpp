@@ -97,16 +97,23 @@ TEST_F(DefaultsFile, WritingWhatIsStoredAlreadyLeavesTheFileAlone) {
   defaults.setDouble("n", 2.0);
   ASSERT_TRUE(defaults.synchronize());
   std::filesystem::remove(file);
+  const uint64_t changes = defaults.changes();
   defaults.setString("IP_ADDRESS", "192.168.1.20");
   defaults.setDouble("n", 2.0);
+  defaults.remove("absent");
   ASSERT_TRUE(defaults.synchronize());
   EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, so nothing was written";
+  EXPECT_EQ(defaults.changes(), changes) << "nothing changed, so no change was counted";
   // The same number as another kind is a change: the file keeps what was written.
   defaults.setInteger("n", 2);
   ASSERT_TRUE(defaults.synchronize());
   Defaults reloaded(file);
   EXPECT_TRUE(reloaded.object("n").is_number_integer());
   EXPECT_EQ(reloaded.string("IP_ADDRESS"), "192.168.1.20");
+  // A new value and a removal are counted each.
+  defaults.setString("IP_ADDRESS", "10.0.0.1");
+  defaults.remove("n");
+  EXPECT_EQ(defaults.changes(), changes + 3);
 }
 
 TEST_F(DefaultsFile, ScalarsConvertTheWayStoredSettingsAreReadBack) {

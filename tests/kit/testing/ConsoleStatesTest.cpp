@@ -166,6 +166,38 @@ TEST_F(ConsoleStatesTest, PrintsWhatIsTickedChosenLitOrHoldsAPhoto) {
   EXPECT_EQ(actions().front(), "[1] tick box \"同意协议\" ticked (tap)") << out.str();
 }
 
+// A lit label among grey ones side by side is read as the chosen one, whatever the labels'
+// widths (a progress's steps, each as wide as its words); labels that run on into one line
+// of text are a sentence, its word in a colour of its own no choice.
+TEST_F(ConsoleStatesTest, ReadsTheLitOneOfLabelsSideBySideAsChosen) {
+  struct Words {
+    double x, width;
+    const char* text;
+  };
+  auto row = [](std::vector<Words> words, int lit, Color litInk) {
+    return [words, lit, litInk](Screen&, View& root) {
+      auto holder = View::make({0, 90, 320, 70});
+      root.addSubview(holder);
+      for (size_t i = 0; i < words.size(); ++i) {
+        auto label = Label::make({words[i].x, 24, words[i].width, 35}, words[i].text);
+        label->setTextAlignment(words[i].width > 40 ? TextAlignment::Center : TextAlignment::Left);
+        label->setFont(Font::system(12));
+        label->setTextColor(static_cast<int>(i) == lit ? litInk : Color::white(0.5));
+        holder->addSubview(label);
+      }
+    };
+  };
+  const std::vector<Words> steps = {{32, 60, "刷卡验证"}, {98, 120, "上传信用卡正面照"}, {218, 80, "支付会员费"}};
+  // Each label as wide as its words, one after another.
+  const std::vector<Words> sentence = {{20, 60, "该服务收取"}, {80, 14, "1%"}, {94, 36, "手续费"}};
+  expectSeen({
+      {"the first step lit", row(steps, 0, Color::black()), {}, {"刷卡验证 (selected) 上传信用卡正面照 支付会员费"}},
+      {"the second step lit", row(steps, 1, Color::black()), {}, {"刷卡验证 上传信用卡正面照 (selected) 支付会员费"}},
+      {"no step lit", row(steps, -1, Color::black()), {}, {"刷卡验证 上传信用卡正面照 支付会员费"}, {"(selected)"}},
+      {"a sentence with a word in red", row(sentence, 1, Color::rgb(233, 82, 64)), {}, {}, {"(selected)"}},
+  });
+}
+
 TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart) {
   int tileTaps = 0, redTaps = 0, moreTaps = 0;
   // A card row filled by a tile that says the same.
@@ -217,33 +249,56 @@ TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart)
 }
 
 // One area is one entry, named by its words: a card's row that a tile with the card's words
-// fills (an arrow picture at its end) is that tile alone, never a row "更多" beside it.
+// fills (an arrow picture at its end) is that tile alone, never a row "更多" beside it; also
+// while the tile is slid aside over the row's "删除", which then stands beside it.
 TEST_F(ConsoleStatesTest, ListsARowFilledByAWordedTileOnceByItsWords) {
   int tileTaps = 0;
   struct Cards final : TableDataSource {
     std::function<void()> onTile;
+    double slid = 0;
     int numberOfRows(TableView&, int) override { return 1; }
     std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
       auto cell = TableCell::make();
-      auto tile = tappable(*cell->contentView(), {0, 0, 320, 60}, "", onTile);
+      // The row's surface over its option, in a strip that slides sideways.
+      auto strip = ScrollView::make({0, 0, 320, 60});
+      strip->setContentSize({375, 60});
+      cell->contentView()->addSubview(strip);
+      strip->addSubview(Button::withTitle("删除", {slid + 265, 0, 55, 60}));
+      auto tile = tappable(*strip, {0, 0, 320, 60}, "", onTile);
+      tile->setBackgroundColor(Color::white());
       tile->addSubview(Label::make({63, 0, 200, 28}, "工商银行"));
       tile->addSubview(Label::make({63, 28, 200, 28}, "622202*********0018"));
       tile->addSubview(ImageView::make({280, 0, 40, 60}, "common_arrow_more"));
+      strip->setContentOffset({slid, 0});
       return cell;
     }
   };
-  auto cards = std::make_shared<Cards>();
-  cards->onTile = [&] { ++tileTaps; };
-  EXPECT_EQ(show([&](Screen&, View& root) {
-              auto list = TableView::make({0, 70, 320, 60});
-              list->setRowHeight(60);
-              list->setDataSource(cards);
-              root.addSubview(list);
-            }),
-            (std::vector<std::string>{"[1] tile \"工商银行 622202*********0018\" (tap)"}))
-      << out.str();
-  ASSERT_TRUE(console.execute("tap \"工商银行 622202*********0018\"")) << out.str();
-  EXPECT_EQ(tileTaps, 1);
+  struct Case {
+    const char* what;
+    double slid;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"shut", 0, {"[1] tile \"工商银行 622202*********0018\" (tap)"}},
+      {"slid open", 55, {"[1] tile \"工商银行 622202*********0018\" (tap)", "[2] button \"删除\" (tap)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto cards = std::make_shared<Cards>();
+    cards->onTile = [&] { ++tileTaps; };
+    cards->slid = c.slid;
+    EXPECT_EQ(show([&](Screen&, View& root) {
+                auto list = TableView::make({0, 70, 320, 60});
+                list->setRowHeight(60);
+                list->setDataSource(cards);
+                root.addSubview(list);
+              }),
+              c.listed)
+        << out.str();
+    tileTaps = 0;
+    ASSERT_TRUE(console.execute("tap \"工商银行 622202*********0018\"")) << out.str();
+    EXPECT_EQ(tileTaps, 1);
+  }
 }
 
 // An arrow at a line's end that carries the tag of the words on its line does what they

@@ -222,6 +222,10 @@ TEST(EnvelopeTest, TraceCounter) {
   EXPECT_EQ(sent->field("transLogNo"), "000123");
   EXPECT_EQ(defaults().string(kTWLTransLogNoKey), "7");
   EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000008");
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000009");
+  // A value stored by another writer between two numbers is taken up at the next.
+  defaults().setString(kTWLTransLogNoKey, "500");
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000501");
 }
 
 // The counter across openings of the application, each run taking some numbers and
