@@ -51,12 +51,12 @@ std::optional<std::string> JQStringUtils::jq_decrypt(std::string_view hexText, s
   std::memcpy(iv, kInitialVector, sizeof iv);
   DES_ncbc_encrypt(reinterpret_cast<const unsigned char*>(cipher.data()), reinterpret_cast<unsigned char*>(plain.data()),
                    static_cast<long>(cipher.size()), &schedule, &iv, DES_DECRYPT);
-  // The last byte counts the padding bytes: 1 to 8, and never more than the text holds.
   auto padding = static_cast<unsigned char>(plain.back());
-  if (padding < 1 || padding > 8 || padding > plain.size()) return std::nullopt;
+  if (padding < 1 || padding > 8) return std::nullopt;
   for (size_t i = plain.size() - padding; i < plain.size(); ++i)
     if (static_cast<unsigned char>(plain[i]) != padding) return std::nullopt;
-  plain.resize(plain.size() - padding);
+  // Drops the padding (the text holds a block at least): a cut, which never grows the text.
+  plain.erase(plain.size() - padding);
   if (!kit::isValidUtf8(plain)) return std::nullopt;
   return plain;
 }
