@@ -25,7 +25,7 @@ struct HttpRequest {
   HttpFields headers;
   std::string body;  // bytes, sent as they are
   // Limit for the whole exchange, connecting included; unset takes the client's default.
-  std::optional<Duration> timeout;
+  std::optional<Duration> timeout{};
 
   static HttpRequest get(std::string url);
   // A POST whose body is the form encoding of the fields, with its content type.

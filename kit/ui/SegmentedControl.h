@@ -53,7 +53,7 @@ private:
   struct Segment {
     std::string title;
     bool enabled = true;
-    std::shared_ptr<const Image> image;
+    std::shared_ptr<const Image> image{};  // none: the title is shown
   };
   std::vector<Segment> segments_;
   int selected_ = -1;

@@ -76,7 +76,7 @@ int MarketPrices::sessionSeconds() const { return openAllHours_ ? 86400 : kSessi
 std::string MarketPrices::axisTime(int minute) {
   minute = std::clamp(minute, 0, kAxisMinutes);
   int clock = minute <= 120 ? 9 * 60 + 30 + minute : 13 * 60 + (minute - 120);
-  char text[8];
+  char text[24];  // room for the format of any two ints, whatever is known of the clamp
   std::snprintf(text, sizeof text, "%02d:%02d", clock / 60, clock % 60);
   return text;
 }

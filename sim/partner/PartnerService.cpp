@@ -665,8 +665,10 @@ constexpr int kRankedStocks = 40;
 constexpr int kBestStocks = 10;
 constexpr int kDailyDays = 60;
 
-// "HHmmss" text, as the minute request bounds its series; nothing for other text.
-std::optional<int> clockSeconds(const std::string& text) {
+// "HHmmss" text, as the minute request bounds its series; nothing for other text or none.
+std::optional<int> clockSeconds(const std::optional<std::string>& field) {
+  if (!field) return std::nullopt;
+  const std::string& text = *field;
   if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
@@ -807,10 +809,8 @@ Answer PartnerService::minuteData(const Call& call, std::string& problem) {
   Answer refusal;
   const ListedStock* stock = stockOf(call.envelope.data, problem, refusal);
   if (!stock) return refusal;
-  auto start = textField(call.envelope.data, "startTime");
-  auto end = textField(call.envelope.data, "endTime");
-  std::optional<int> from = start ? clockSeconds(*start) : std::nullopt;
-  std::optional<int> to = end ? clockSeconds(*end) : std::nullopt;
+  const std::optional<int> from = clockSeconds(textField(call.envelope.data, "startTime"));
+  const std::optional<int> to = clockSeconds(textField(call.envelope.data, "endTime"));
   if (!from || !to || *from > *to) return paramError(problem, "startTime and endTime are HHmmss, start first");
   const ChinaTime time = ChinaTime::of(now());
   json items = json::array();

@@ -50,10 +50,10 @@ struct JQPartnerConfig {
 
 struct JQContextOptions {
   // Empty: HTTP through kit's client.
-  std::shared_ptr<JQTransport> transport;
+  std::shared_ptr<JQTransport> transport{};
   // Makes the API host's reachability monitor at each start of the client. Empty:
   // connection probes of the partner host and port.
-  std::function<std::shared_ptr<kit::Reachability>()> makeReachability;
+  std::function<std::shared_ptr<kit::Reachability>()> makeReachability{};
 };
 
 class JQContext final {

@@ -55,7 +55,8 @@ std::optional<std::string> JQStringUtils::jq_decrypt(std::string_view hexText, s
   if (padding < 1 || padding > 8) return std::nullopt;
   for (size_t i = plain.size() - padding; i < plain.size(); ++i)
     if (static_cast<unsigned char>(plain[i]) != padding) return std::nullopt;
-  plain.resize(plain.size() - padding);
+  // Drops the padding (the text holds a block at least): a cut, which never grows the text.
+  plain.erase(plain.size() - padding);
   if (!kit::isValidUtf8(plain)) return std::nullopt;
   return plain;
 }

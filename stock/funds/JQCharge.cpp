@@ -362,7 +362,6 @@ void JQChargeViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
-  const double width = root->bounds().width();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQChargeViewController>(weak.lock()); };
   JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 10, [self] {

@@ -321,7 +321,10 @@ public:
 
 protected:
   void viewDidLoad() override;
-  void viewWillDisappear(bool animated) override { countdown_->stop(); }
+  void viewWillDisappear(bool animated) override {
+    JQMyViewController::viewWillDisappear(animated);
+    countdown_->stop();
+  }
 
 private:
   std::shared_ptr<kit::Label> userPhone_;

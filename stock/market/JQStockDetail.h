@@ -153,7 +153,7 @@ private:
     bool unsure = false;       // a change's answer was lost: the list is asked
     // When the last lost change's answer was given up on: until it can no longer reach
     // the partner, a list without it proves nothing, and the list is asked again then.
-    std::optional<kit::TimePoint> lostAt;
+    std::optional<kit::TimePoint> lostAt{};
     bool asking = false;       // the partner's list is asked now
     bool timerSet = false;     // the list is asked again once the lost change can no longer arrive
     bool tapHeld = false;      // a tap waits for the look-up to be told what became of the earlier change

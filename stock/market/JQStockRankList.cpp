@@ -290,7 +290,7 @@ void JQStockRankListViewController::willDisplayCell(kit::TableView&, kit::TableC
   }
 }
 
-void JQStockRankListViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+void JQStockRankListViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
   const auto& stocks = rows();
   auto navigation = navigationStack();
   if (!navigation || path.row >= static_cast<int>(stocks.size())) return;

@@ -198,8 +198,9 @@ public:
     std::string unknown;       // its line while the outcome stays unknown (one short line)
     std::string alertTitle;    // the alert of an outcome that stays unknown
     std::string alertMessage;
-    // Told when the lookup before another request finds the earlier one made.
-    std::string earlierMade;
+    // Told when the lookup before another request finds the earlier one made (a road
+    // with sameAsUnknown only: no other road looks an earlier request up).
+    std::string earlierMade{};
   };
   // What the screen is told, on the main queue.
   struct Screen {

@@ -214,7 +214,7 @@ void TWLRedEnvelopePackageForm::receiverChecked(const XRURLResponse& reply) {
   }
 }
 
-bool TWLRedEnvelopePackageForm::textFieldShouldChange(kit::TextField& field, kit::TextRange range,
+bool TWLRedEnvelopePackageForm::textFieldShouldChange(kit::TextField& field, kit::TextRange,
                                                       const std::string& replacement) {
   if (&field != firstField_.get()) return true;
   if (lucky_) {

@@ -144,9 +144,9 @@ struct TWLCardReadingOptions {
   // Where it was opened from ("balance": a balance enquiry, whose result goes to
   // delegate); empty: only the card number is read, for cardNumberDelegate, and the screen
   // goes back by itself and shows a reader failure itself without telling the delegate.
-  std::string linkSource;
-  std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate;
-  std::weak_ptr<TWLCardNumberDelegate> cardNumberDelegate;
+  std::string linkSource{};
+  std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate{};
+  std::weak_ptr<TWLCardNumberDelegate> cardNumberDelegate{};
 
   static TWLCardReadingOptions cardNumber(std::weak_ptr<TWLCardNumberDelegate> to) {
     TWLCardReadingOptions o;
@@ -161,9 +161,9 @@ inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPa
 // partner shop's strFlag ("BuyVossanGoods": the farm shop's payment-finished one).
 struct TWLAccountPayOptions {
   int paySuccessfulType = 0;
-  std::string strFlag;
+  std::string strFlag{};
   // The mark of the page the payment came from; the payment screen keeps it.
-  std::string toNextPageMarkStr;
+  std::string toNextPageMarkStr{};
   // The height of the "发送手机验证码" label: 45, the row's, on the shared screen; the
   // lottery's payment has it 48 high, as the red envelope's.
   double codeLabelHeight = 45;

@@ -32,7 +32,7 @@ struct TWLShopGoods {
   std::string name;
   int64_t priceFen = 0;
   std::string picture;  // the picture's address
-  std::string priceText;  // the price as the record gives it, in yuan ("12.5")
+  std::string priceText{};  // the price as the record gives it, in yuan ("12.5")
   // The price is an exact, non-negative amount of yuan; when not, priceFen is 0 and the
   // goods is shown only to its owner, to be changed or removed, never sold.
   bool priced = true;

@@ -151,7 +151,7 @@ TEST(ConsoleBarBack, TakesTheBarsLeftButtonOnlyWhenItGoesBack) {
     const ActionResult r = console.execute("back");
     EXPECT_EQ(static_cast<bool>(r), c.goesBack) << r.reason;
     EXPECT_EQ(taps, c.goesBack ? 1 : 0);
-    if (!c.goesBack) EXPECT_EQ(r.reason, "there is no back button on this screen");
+    if (!c.goesBack) { EXPECT_EQ(r.reason, "there is no back button on this screen"); }
   }
 }
 

@@ -823,7 +823,7 @@ TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
     const char* what;
     std::function<void(Screen&, View&)> build;
     std::vector<std::string> listed;
-    std::vector<std::string> read;
+    std::vector<std::string> read{};
   };
   auto tappable = [](std::shared_ptr<View> v) {
     v->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));

@@ -190,9 +190,18 @@ TEST_F(PartnerMarketTest, MinuteSeriesRunsFromTheOpeningToNowAndEndsAtTheLatestP
 
   clockSeconds = kThursday9am;
   EXPECT_TRUE(ok("/stock/minute/datas", request)["items"].empty());
-  json bad = request;
-  bad["startTime"] = "9:00";
-  EXPECT_EQ(client->send("GET", "/stock/minute/datas", bad).code(), "PARAM_ERROR");
+  // Each bound is needed and must be HHmmss, the start first: anything else is refused
+  // before the series is read.
+  const std::pair<const char*, json> bounds[] = {
+      {"startTime", "9:00"}, {"startTime", nullptr}, {"endTime", nullptr}, {"startTime", 90000},
+      {"endTime", "085959"}, {"endTime", "240000"},
+  };
+  for (const auto& [field, value] : bounds) {
+    json bad = request;
+    if (value.is_null()) bad.erase(field);
+    else bad[field] = value;
+    EXPECT_EQ(client->send("GET", "/stock/minute/datas", bad).code(), "PARAM_ERROR") << bad.dump();
+  }
 }
 
 TEST_F(PartnerMarketTest, DailySeriesHasSixtyTradingDaysWithTodayLast) {

@@ -301,7 +301,7 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   // Every type's name fits beside its arrow.
   EXPECT_EQ(bills->menu()->frame().width(), 80);
   EXPECT_EQ(bills->menu()->frame().height(), 44);
-  if (auto bar = bills->menu()->superview()) EXPECT_LE(bills->menu()->frame().maxY(), bar->bounds().height());
+  if (auto bar = bills->menu()->superview()) { EXPECT_LE(bills->menu()->frame().maxY(), bar->bounds().height()); }
   kit::Button& title = *bills->menu()->titleButton();
   for (const std::string& type : JQAccountHistoryController::titleArr())
     EXPECT_LE(kit::textWidth(type, title.titleLabel()->font()), 80 - title.contentInsets().right) << type;

@@ -33,7 +33,7 @@ protected:
   static std::string clock(int minute) {
     // The trading minute's clock time: 09:30 + minute, skipping the lunch break.
     int total = 9 * 60 + 30 + minute + (minute >= 120 ? 90 : 0);
-    char text[8];
+    char text[24];  // room for the format of any two ints
     std::snprintf(text, sizeof text, "%02d:%02d", total / 60, total % 60);
     return text;
   }

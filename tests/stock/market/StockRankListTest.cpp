@@ -26,7 +26,7 @@ kit::HttpResponse rankPage(const testing::RecordedRequest& request) {
   const int index = request.data.value("pageIndex", 0);
   json items = json::array();
   for (int i = (index - 1) * 15; i < std::min(40, index * 15); ++i) {
-    char code[8];
+    char code[16];  // room for the format of any int
     std::snprintf(code, sizeof code, "6%05d", i);
     items.push_back({{"stockMarket", 0}, {"stockCode", code}, {"stockName", "股票" + std::to_string(i)}});
   }

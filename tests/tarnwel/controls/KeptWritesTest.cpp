@@ -379,7 +379,7 @@ TEST(KeptWritesRestartTest, AWriteNoListShowsIsOpenWhileItMayStillArrive) {
               TWLPaymentGate::untilText(kTWLWriteHeldText, open->sentAt));
     a.advance(writeWindowSeconds());
     EXPECT_FALSE(TWLKeptWrites::stillOpen(c.list, c.item, c.owner)) << "can no longer arrive";
-    if (!*c.owner) EXPECT_TRUE(TWLKeptWrites::of(c.list).empty()) << "dropped";
+    if (!*c.owner) { EXPECT_TRUE(TWLKeptWrites::of(c.list).empty()) << "dropped"; }
   }
 }
 

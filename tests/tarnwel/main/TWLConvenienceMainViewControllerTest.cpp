@@ -615,7 +615,9 @@ TEST(TWLConvenienceMainViewControllerTest, ActivityPictureWithAnEmptyAddressOrNa
     app.advance(3.5);
     EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
     EXPECT_EQ(app.sent("ClientUpdate2"), 2u);
-    if (c.fetched) EXPECT_TRUE(std::filesystem::exists(app.app.runtime.directories().library() / "ActivePic" / ".png"));
+    if (c.fetched) {
+      EXPECT_TRUE(std::filesystem::exists(app.app.runtime.directories().library() / "ActivePic" / ".png"));
+    }
   }
   EXPECT_EQ(server.fetched("blank"), 1);
 }

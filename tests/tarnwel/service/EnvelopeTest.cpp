@@ -258,10 +258,10 @@ TEST(EnvelopeTest, TraceNumbersNeverComeTwiceAcrossKills) {
     ino_t file = 0;
     for (int64_t i = 0; i < run.count; ++i) {
       const std::string number = TWLConnectionTool::getTransLogNo();
-      if (i == 0) EXPECT_EQ(number, kit::zeroPadded(run.first, 6));
+      if (i == 0) { EXPECT_EQ(number, kit::zeroPadded(run.first, 6)); }
       EXPECT_TRUE(seen.insert(number).second) << number << " came twice";
       if (i == 0) file = written();
-      if (i == 1) EXPECT_EQ(written(), file) << "a number inside a block wrote the file";
+      if (i == 1) { EXPECT_EQ(written(), file) << "a number inside a block wrote the file"; }
     }
     if (run.killed) defaults().abandonPending();
   }

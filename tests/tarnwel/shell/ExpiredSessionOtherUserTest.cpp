@@ -365,7 +365,7 @@ TEST_P(ExpiredSessionOtherUser, AnotherUserFindsNothingOfTheFirstAndNothingOfHis
   // sent under the second user's session, the held request included.
   const std::vector<std::string> after(p.t().codes().begin() + static_cast<std::ptrdiff_t>(since), p.t().codes().end());
   EXPECT_EQ(after, (std::vector<std::string>{"UserLogin"}));
-  if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore);
+  if (road.held) { EXPECT_EQ(p.t().count(road.held), heldBefore); }
   EXPECT_EQ(TWLTool::fetchUserInfo()->at("mobileNo"), sim::payment::kPayeeMobileNo);
 }
 
@@ -384,7 +384,7 @@ TEST_P(ExpiredSessionOtherUser, TheSameUserKeepsHisScreenAndHisHeldRequestGoesAg
   for (size_t i = 0; i < std::min(now.size(), p.firstScreens.size()); ++i)
     EXPECT_EQ(now[i], p.firstScreens[i]) << i;
   EXPECT_FALSE(p.top<TWLUserLoginViewController>());
-  if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore + road.sentAgain) << road.held;
+  if (road.held) { EXPECT_EQ(p.t().count(road.held), heldBefore + road.sentAgain) << road.held; }
 }
 
 // An attempt that fails on that login signs the first user out, and the person leaves
@@ -410,7 +410,7 @@ TEST_P(ExpiredSessionOtherUser, AFailedAttemptThenLeavingLeavesNobodysFigures) {
   expectNothingSaid(p);
   expectHomeWithNothingOfHis(p);
   EXPECT_EQ(p.t().codes().size(), since) << "nothing asked for his closed screens";
-  if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore);
+  if (road.held) { EXPECT_EQ(p.t().count(road.held), heldBefore); }
   EXPECT_FALSE(TWLTool::hasLogin());
 }
 

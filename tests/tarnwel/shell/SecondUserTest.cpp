@@ -255,11 +255,11 @@ struct Row {
   bool olderHome = false;
   // Opens the screen (again); the first person's words show there.
   Step open;
-  std::vector<std::string> firstWords;
+  std::vector<std::string> firstWords = {};
   // What else the first person has there (or leaves there).
   Step afterFirst = {};
   // What goes out for the second person once he opens it.
-  std::vector<std::string> asked;
+  std::vector<std::string> asked = {};
   // From the first person to the second; none: sign out and in through the user centre
   // (or the older home's own logout and login).
   Step switchUser = {};

@@ -266,7 +266,7 @@ TEST_F(OrderOutcomesTest, WhatAnOlderBuildKeptIsMovedOverOnceAndWhatIsNotOursIsB
       // Moved over: the entry is gone from the file, whatever else it holds stays.
       kit::Defaults onDisk(kit::Runtime::current().defaults().file());
       EXPECT_FALSE(onDisk.has(key));
-      if (stored.contents == handEdited) EXPECT_EQ(onDisk.integer("other"), 1);
+      if (stored.contents == handEdited) { EXPECT_EQ(onDisk.integer("other"), 1); }
     }
     // Opened again, as after a kill: the rows stand on their own.
     auto app = open(home);

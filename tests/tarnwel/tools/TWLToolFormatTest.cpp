@@ -51,7 +51,9 @@ TEST(TWLToolValidators, PasswordStrength) {
   };
   for (const auto& [text, strength] : cases) EXPECT_EQ(TWLTool::checkPasswordStrength(text), strength) << text;
   // A long paste is rated, not a crash of the pattern engine.
-  EXPECT_EQ(TWLTool::checkPasswordStrength(std::string(300000, 'a') + "1"), 1);
+  std::string paste(300000, 'a');
+  paste += '1';
+  EXPECT_EQ(TWLTool::checkPasswordStrength(paste), 1);
 }
 
 TEST(TWLToolValidators, ChineseNames) {

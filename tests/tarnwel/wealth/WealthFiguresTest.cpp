@@ -223,7 +223,7 @@ TEST(WealthFiguresTest, RecordTexts) {
 TEST(WealthFiguresTest, WealthCardOnlyFromARecordThreeListsDeep) {
   const std::string record = R"({"status":"1","statusDesc":"","bankId":"102","cardLastNumber":"0018","cardNo":"6222020200000000018"})";
   EXPECT_EQ(twlWealthCard(R"({"resultBean":[[[)" + record + "]]]}")->cardLastNumber, "0018");
-  for (const std::string data : {std::string(R"({"resultBean":""})"), std::string(R"({"resultBean":[]})"),
+  for (const std::string& data : {std::string(R"({"resultBean":""})"), std::string(R"({"resultBean":[]})"),
                                  std::string(R"({"resultBean":[[]]})"), std::string(R"({"resultBean":[[[1]]]})"),
                                  std::string(R"({"resultBean":[[[{"status":"1"}]]]})"), std::string("not json"),
                                  std::string(R"({"resultBean":{"status":"1"}})")})
