@@ -345,9 +345,15 @@ void CZidizBlueToothSwiper::onLoadParam(const std::string& hex) {
     if (!loading_) return;
     progress = uploadTotalCount_ > 0 ? float(currentCount_) / float(uploadTotalCount_) : 1.0f;
   }
-  // A page the reader refuses reaches here as "-2" (the reader does not know the
-  // command) or "-1" (any other refusal). Like an accepted page it counts as answered:
-  // the load reports its progress and moves on to the next page.
+  // The session passes a refused page on as "-2" (the reader does not know the command)
+  // or "-1" (any other refusal): the reader has not taken its keys, so the load ends
+  // there as a failure and is never reported as finished.
+  if (hex == "-1" || hex == "-2") {
+    endLoad();
+    auto error = parseResultError(hex == "-2" ? kParseUnknownSubCode : kParseCommandFailed);
+    finish([&error](CSwiperDelegate& d) { d.onError(error->code, error->message); });
+    return;
+  }
   if (auto d = delegate()) d->onLoadParamProgress(progress);
   kit::Runtime::current().globalQueue().async([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->sendNextPage();

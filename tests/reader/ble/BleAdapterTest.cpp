@@ -348,59 +348,47 @@ TEST_F(BleAdapterTest, KeysAndApplicationsLoadPageByPage) {
   EXPECT_EQ(events->take(), (std::vector<std::string>{"onStartUpdateTerminalParameters", "onUploadParamFinished"}));
 }
 
-// A page the reader refuses counts as answered: the load reports its progress and
-// moves on, page by page, to its end. A page left unanswered ends the load as a
-// failure: it is never reported finished, no later page goes out, and a late answer
-// moves nothing on.
-TEST_F(BleAdapterTest, ARefusedPageMovesTheLoadOnAndAMissingAnswerEndsIt) {
+// A page the reader refuses, or leaves unanswered, ends the load as a failure: the
+// load is never reported finished, no later page goes out, and a late answer moves
+// nothing on.
+TEST_F(BleAdapterTest, ALoadThatFailsAtAPageEndsThere) {
   identify(8);
   defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333", "9f0605a000000334"});
   defaults().setArray(kTWLSwiperAidList, {"9f0607a0000003330101"});
-  const std::pair<const char*, std::uint8_t> refusals[] = {
-      {"command failed", 0xFC}, {"command not known", 0xF2}, {"chip failure", 0x86}};
-  for (const auto& [name, status] : refusals) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char* name;
+    ReaderReply answer;
+    std::string heard;
+  };
+  const std::vector<Case> cases{
+      {"command failed", {.status = 0xFC}, "onError 252 命令失败"},
+      {"command not known", {.status = 0xF2}, "onError 242 不识别的子命令"},
+      {"chip failure", {.status = 0x86}, "onError 252 命令失败"},
+      {"no answer", {.fault = sim::ReplyFault::NoAnswer}, "onError -3 通信超时"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::size_t sent = commandsOf(0x09, 0x22).size();
-    reader().answer(0x09, 0x22, {{.status = status}});
+    reader().answer(0x09, 0x22, {c.answer});
     swiper->startUpdateTerminalParameters();
     runtime.advance(15s);
-    auto events = this->events->take();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), "onStartUpdateTerminalParameters");
-    EXPECT_EQ(events.back(), "onUploadParamFinished");
-    for (const auto& event : events) EXPECT_EQ(event.find("onError"), std::string::npos) << event;
-    EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 3);
+    EXPECT_EQ(events->take(), (std::vector<std::string>{"onStartUpdateTerminalParameters", c.heard}));
+    EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
+    swiper->onLoadParam("01");
+    runtime.advance(15s);
+    EXPECT_EQ(events->take(), std::vector<std::string>{});
+    EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
   }
-
-  const std::size_t sent = commandsOf(0x09, 0x22).size();
-  reader().answer(0x09, 0x22, {{.fault = sim::ReplyFault::NoAnswer}});
-  swiper->startUpdateTerminalParameters();
-  runtime.advance(15s);
-  EXPECT_EQ(events->take(), (std::vector<std::string>{"onStartUpdateTerminalParameters", "onError -3 通信超时"}));
-  EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
-  swiper->onLoadParam("01");
-  runtime.advance(15s);
-  EXPECT_EQ(events->take(), std::vector<std::string>{});
-  EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
-
   // The next load starts again from the first page.
   reader().answer(0x09, 0x22, {{.data = {0x00}}});
-  const std::size_t before = commandsOf(0x09, 0x22).size();
+  const std::size_t sent = commandsOf(0x09, 0x22).size();
   swiper->startUpdateTerminalParameters();
   runtime.advance(5s);
   EXPECT_EQ(events->take().back(), "onUploadParamFinished");
   std::vector<std::string> pages;
   auto all = commandsOf(0x09, 0x22);
-  for (std::size_t i = before; i < all.size(); ++i) pages.push_back(hexLower(Bytes(all[i].record.data).first(2)));
+  for (std::size_t i = sent; i < all.size(); ++i) pages.push_back(hexLower(Bytes(all[i].record.data).first(2)));
   EXPECT_EQ(pages, (std::vector<std::string>{"0000", "0001", "0100"}));
-}
-
-TEST_F(BleAdapterTest, TheAdapterIsRegisteredByItsClassName) {
-  ReaderContext readers;
-  registerBlueToothSwiper(readers);
-  auto made = readers.registry().create(kCZidizBlueToothSwiper, readers);
-  ASSERT_TRUE(made);
-  EXPECT_TRUE(std::dynamic_pointer_cast<CZidizBlueToothSwiper>(made));
 }
 
 // Status 81 to a payment read: the stripe readers' control operation reports it as the

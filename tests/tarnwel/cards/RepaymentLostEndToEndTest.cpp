@@ -189,11 +189,11 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
       EXPECT_EQ(phone.app.top(), run.maker());
       auto alert = run.driver().alert();
       ASSERT_TRUE(alert);
-      EXPECT_EQ(alert->title(), kTWLGateTitle);
+      EXPECT_EQ(alert->title(), "上一笔还款");
       if (c.earlier == RleEarlier::Paid) {
-        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos)
+        EXPECT_NE(alert->message().find("上一笔还款已成功，金额" + confirmed + "元。"), std::string::npos)
             << alert->message();
-        EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
+        EXPECT_NE(alert->message().find("本次未发起新的还款；如需再次还款，请重新确认。"), std::string::npos);
         ASSERT_TRUE(run.driver().pressAlertButton(kTWLGateOk));
         phone.app.settle();
         EXPECT_EQ(phone.app.top(), run.maker());
@@ -212,15 +212,15 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
       } else {
         // Still not known: said so, nothing checked; looking again once the records
         // answer finds the earlier repayment paid, told under the same heading.
-        EXPECT_NE(alert->message().find("上一笔支付（金额" + confirmed + "元）的结果仍未确认"), std::string::npos)
+        EXPECT_NE(alert->message().find("上一笔还款（金额" + confirmed + "元）的结果仍未确认"), std::string::npos)
             << alert->message();
         transport.replyEdits.clear();
         ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckAgain));
         phone.app.settle();
         alert = run.driver().alert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), kTWLGateTitle);
-        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos);
+        EXPECT_EQ(alert->title(), "上一笔还款");
+        EXPECT_NE(alert->message().find("上一笔还款已成功，金额" + confirmed + "元。"), std::string::npos);
         EXPECT_EQ(phone.app.top(), run.maker());
         EXPECT_EQ(transport.count("CheckVerificationCode"), checksBefore);
       }

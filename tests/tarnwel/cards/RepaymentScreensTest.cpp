@@ -892,7 +892,7 @@ TEST(RepaymentSmsGateTest, TheGateSpeaksBeforeAnSmsCodeIsAskedOrChecked) {
     step();
     auto alert = a.driver().alert();
     ASSERT_TRUE(alert) << "told before the code";
-    EXPECT_EQ(alert->title(), kTWLGateTitle);
+    EXPECT_EQ(alert->title(), "上一笔支付");
     EXPECT_NE(alert->message().find("上一笔支付已成功，金额602.00元。"), std::string::npos) << alert->message();
     ASSERT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 1u);
     EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo")[0].field("orderId"), "E1");
