@@ -157,8 +157,9 @@ void TWLPaymentGate::admit(const Fields& request, std::function<bool(const Field
 
 void TWLPaymentGate::clear(const std::string& orderId, int64_t confirmedFen, TWLMoneyRoad road,
                            std::function<void()> proceed, std::function<void()> held) {
-  // A withdrawal has no order.
-  if (orderId.empty()) road = TWLMoneyRoad::Withdrawal;
+  // A withdrawal has no order. A repayment or transfer cleared before its order is made
+  // (ahead of its SMS code) has none yet either, and says its own road.
+  if (orderId.empty() && road == TWLMoneyRoad::Payment) road = TWLMoneyRoad::Withdrawal;
   if (!orderId.empty()) {
     Fields order;
     order.set("orderId", orderId);
