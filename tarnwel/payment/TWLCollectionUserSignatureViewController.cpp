@@ -119,7 +119,7 @@ void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLRes
     auto self = shared_from_this();
     if (auto target = delegate(); target && target->userSignatureOrderPaid()) {
       finished_ = true;
-      popSelf();
+      TWLBaseSignatureViewController::closeWindow();
       return;
     }
   }
@@ -134,18 +134,8 @@ void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLRes
   // The delegate may change the stack; this screen is held for the pop below.
   auto self = shared_from_this();
   if (auto target = delegate()) target->userSignatureFinished(signed_);
-  popSelf();
-}
-
-void TWLCollectionUserSignatureViewController::popSelf() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  const auto& screens = stack->screens();
-  for (size_t i = screens.size(); i-- > 1;)
-    if (screens[i].get() == this) {
-      stack->popTo(*screens[i - 1], false);
-      return;
-    }
+  // Off the pad to the screen under it (this screen's own close goes one further back).
+  TWLBaseSignatureViewController::closeWindow();
 }
 
 }  // namespace tarnwel

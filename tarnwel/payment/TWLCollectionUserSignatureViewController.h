@@ -69,9 +69,6 @@ protected:
   void viewWillAppear(bool animated) override;
 
 private:
-  // Pops this screen alone, without animation.
-  void popSelf();
-
   std::string orderId_;
   std::string merchantId_;
   std::weak_ptr<TWLCollectionUserSignatureViewControllerDelegate> delegate_;
