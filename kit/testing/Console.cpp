@@ -627,6 +627,10 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
   // came.
   auto sleep = [&](Duration limit) {
     input.wakeWhenReadable([&loop] { loop.post([] {}); });
+    // What came meanwhile (a reply let in as the screen was printed) is looked at
+    // before any sleep: run by the sleep's own first turn, it would wake nothing, and
+    // the change would wait out the limit.
+    if (loop.runPending() > 0) return;
     bool slept = false;
     loop.runUntil([&slept] { return std::exchange(slept, true); }, limit);
   };
