@@ -6,6 +6,9 @@
 #   SUITES_BY_CASE  suites each of whose cases is a ctest test of its own, named and run as
 #               `EXE --gtest_filter=Suite.Case`: long cases, each on its own (a walk through
 #               an example), which run side by side that way instead of one after another
+#   SUITES_FIRST  suites that spend most of their time waiting on the real clock, started
+#               before every other (the highest COST), so that they wait beside the others'
+#               work rather than after it
 # A suite's cases share its process, so a failure names the case (--output-on-failure shows
 # gtest's own lines) and a crash stops only its suite, which fails. Each suite's COST is its
 # count of cases, so that ctest starts the largest first; a case of SUITES_BY_CASE costs
@@ -43,6 +46,10 @@ foreach(line IN LISTS lines)
             "set_tests_properties([==[${suite}.${case}]==] PROPERTIES COST ${SUITES_CASE_COST} ENVIRONMENT [==[${SUITES_ENV}]==])\n")
         endforeach()
       else()
+        list(FIND SUITES_FIRST "${suite}" first)
+        if(first GREATER -1)
+          set(count 1000000)
+        endif()
         string(APPEND content
           "add_test([==[${suite}]==] [==[${SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
           "set_tests_properties([==[${suite}]==] PROPERTIES COST ${count} ENVIRONMENT [==[${SUITES_ENV}]==])\n")
