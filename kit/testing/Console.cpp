@@ -143,8 +143,8 @@ std::string personName(const View& v, bool cover) {
     if (name.empty()) name = b->accessibilityLabel();
     if (name.empty()) {
       // The artwork outlives the entry read from it.
-      const Artwork artwork = screenArtwork();
-      if (const Artwork::Entry* e = artwork.entry(b->currentImage().name)) name = e->label;
+      const std::shared_ptr<const Artwork> artwork = screenArtwork();
+      if (const Artwork::Entry* e = artwork->entry(b->currentImage().name)) name = e->label;
     }
     if (!name.empty()) return "button " + inQuotes(name);
   }
