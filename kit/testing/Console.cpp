@@ -143,8 +143,8 @@ std::string personName(const View& v, bool cover) {
     if (name.empty()) name = b->accessibilityLabel();
     if (name.empty()) {
       // The artwork outlives the entry read from it.
-      const Artwork artwork = screenArtwork();
-      if (const Artwork::Entry* e = artwork.entry(b->currentImage().name)) name = e->label;
+      const std::shared_ptr<const Artwork> artwork = screenArtwork();
+      if (const Artwork::Entry* e = artwork->entry(b->currentImage().name)) name = e->label;
     }
     if (!name.empty()) return "button " + inQuotes(name);
   }
@@ -627,6 +627,10 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
   // came.
   auto sleep = [&](Duration limit) {
     input.wakeWhenReadable([&loop] { loop.post([] {}); });
+    // What came meanwhile (a reply let in as the screen was printed) is looked at
+    // before any sleep: run by the sleep's own first turn, it would wake nothing, and
+    // the change would wait out the limit.
+    if (loop.runPending() > 0) return;
     bool slept = false;
     loop.runUntil([&slept] { return std::exchange(slept, true); }, limit);
   };

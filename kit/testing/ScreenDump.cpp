@@ -1086,7 +1086,8 @@ namespace {
 std::vector<Actionable> collectActionables(const Window& window, const View* typingInto) {
   std::vector<Actionable> out;
   // What a person sees: words something opaque in front covers name nothing.
-  const Artwork artwork = screenArtwork();
+  const std::shared_ptr<const Artwork> kept = screenArtwork();
+  const Artwork& artwork = *kept;
   const ScreenCovers covers(window, artwork);
   // A toast's words pass over the screen: they name nothing under them.
   const auto labels = visibleViews(window, [&](const View& x) {

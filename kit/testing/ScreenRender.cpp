@@ -1,5 +1,6 @@
 // The picture half of the screen dump: views drawn through a kit::Canvas.
 #include "kit/testing/ScreenDump.h"
+#include "kit/testing/ScreenStates.h"
 #include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Bundle.h"
@@ -155,9 +156,8 @@ class Renderer {
 public:
   // Dry: the pictures are looked up but artwork is not drawn into pixels (what is drawn goes
   // to a canvas no one looks at; only the names that could not be drawn matter).
-  Renderer(Canvas& canvas, int scale, bool dry = false) : c_(canvas), scale_(std::clamp(scale, 1, 3)), dry_(dry) {
-    if (Runtime::exists()) artwork_ = Artwork(Runtime::current().bundle().folder() / "artwork");
-  }
+  Renderer(Canvas& canvas, int scale, bool dry = false)
+      : c_(canvas), scale_(std::clamp(scale, 1, 3)), dry_(dry), artwork_(screenArtwork()) {}
 
   // The picture names met that had neither a bundle image nor artwork, in name order.
   const std::set<std::string>& undrawn() const { return undrawn_; }
@@ -285,7 +285,7 @@ private:
 
   // The size the artwork of the name has of its own (its entry's canvas), else the box's.
   Size naturalSize(const std::string& name, Size box) const {
-    if (const Artwork::Entry* e = artwork_.entry(name); e && e->canvas.width > 0 && e->canvas.height > 0)
+    if (const Artwork::Entry* e = artwork_->entry(name); e && e->canvas.width > 0 && e->canvas.height > 0)
       return e->canvas;
     return box;
   }
@@ -320,15 +320,15 @@ private:
 
   // The application's artwork for the name, drawn for a box of that size.
   std::optional<Image> artwork(const std::string& name, Size box) {
-    if (!artwork_.has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
+    if (!artwork_->has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
     if (dry_) {
-      if (!artwork_.svg(name, box)) return std::nullopt;
+      if (!artwork_->svg(name, box)) return std::nullopt;
       return Image(1, 1);
     }
     std::string key = name + "@" + std::to_string(std::lround(box.width * scale_)) + "x" +
                       std::to_string(std::lround(box.height * scale_));
     if (auto it = drawn_.find(key); it != drawn_.end()) return it->second;
-    return drawn_[key] = artwork_.render(name, box, scale_);
+    return drawn_[key] = artwork_->render(name, box, scale_);
   }
 
   // A picture that has no artwork yet: a quiet tile with a picture glyph and, where there is
@@ -375,7 +375,7 @@ private:
 
   // The words a drawing carries, printed with the screen's own text over where it was drawn.
   void letter(const std::string& name, const Rect& box, double alpha) {
-    for (auto& l : artwork_.lettering(name, box.size))
+    for (auto& l : artwork_->lettering(name, box.size))
       c_.drawText(l.text, Point{box.minX() + l.origin.x, box.minY() + l.origin.y}, l.font, faded(l.color, alpha),
                   l.alignment);
   }
@@ -823,7 +823,8 @@ private:
   int scale_ = 2;
   bool dry_ = false;
   std::set<std::string> undrawn_;
-  Artwork artwork_;
+  // The application's artwork, read once for every screen drawn (see screenArtwork).
+  std::shared_ptr<const Artwork> artwork_;
   std::map<std::string, std::optional<Image>> assets_;
   std::map<std::string, std::optional<Image>> drawn_;
 };

@@ -181,8 +181,26 @@ bool wordsStandApart(const std::vector<const View*>& labels) {
 
 }  // namespace
 
-Artwork screenArtwork() {
-  return Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
+std::shared_ptr<const Artwork> screenArtwork() {
+  // Each thread keeps its own: an artwork fills its caches of drawings as it is read.
+  thread_local const std::shared_ptr<const Artwork> none = std::make_shared<const Artwork>();
+  if (!Runtime::exists()) return none;
+  const std::filesystem::path folder = Runtime::current().bundle().folder() / "artwork";
+  struct Kept {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const Artwork> artwork;
+  };
+  thread_local std::map<std::filesystem::path, Kept> kept;
+  std::error_code ec;
+  const std::filesystem::path catalogue = folder / "catalogue.json";
+  const auto written = std::filesystem::last_write_time(catalogue, ec);
+  const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(catalogue, ec);
+  // No catalogue to read: whatever the folder holds, read as it is now.
+  if (ec) return std::make_shared<const Artwork>(folder);
+  Kept& k = kept[folder];
+  if (!k.artwork || k.written != written || k.size != size) k = {written, size, std::make_shared<const Artwork>(folder)};
+  return k.artwork;
 }
 
 std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) {

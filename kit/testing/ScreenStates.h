@@ -4,6 +4,7 @@
 // drawn in and whether it shows a photo. The action list and the words share them.
 #include "kit/gfx/Artwork.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,8 +15,10 @@ namespace kit {
 class View;
 class Window;
 
-// The application's artwork, as the screens draw it (none without a runtime).
-Artwork screenArtwork();
+// The application's artwork, as the screens draw it (none without a runtime). Its
+// catalogue is read once on each thread, and again only when its file changes: a screen is
+// read at every step of a walk, and reading the catalogue anew each time took the most of it.
+std::shared_ptr<const Artwork> screenArtwork();
 
 // The views a person takes for the chosen one of a set of like views (the same kind and
 // size, side by side in one row or one column of one view; labels side by side in one

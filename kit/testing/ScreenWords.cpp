@@ -763,7 +763,8 @@ void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std:
 }  // namespace
 
 std::vector<ScreenWord> screenWords(const Window& window) {
-  const Artwork artwork = screenArtwork();
+  const std::shared_ptr<const Artwork> kept = screenArtwork();
+  const Artwork& artwork = *kept;
   // The lit one of a row of like labels (a strength level) is read as chosen.
   const std::set<const View*> chosen = chosenViews(window, artwork);
   // Every visible view in drawing order: a view drawn later hides the characters whose

@@ -107,6 +107,9 @@ bool PartnerWebSite::start() {
   auto open = [](std::unique_ptr<Site>& site, auto route) {
     site = std::make_unique<Site>();
     route(site->server);
+    // Each part of a page goes out as it is written, not held for the client's
+    // acknowledgement of the part before (some 40 ms on a connection kept alive).
+    site->server.set_tcp_nodelay(true);
     site->port = site->server.bind_to_any_port("127.0.0.1");
     if (site->port <= 0) return false;
     Site* s = site.get();

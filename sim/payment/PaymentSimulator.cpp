@@ -162,6 +162,10 @@ bool PaymentSimulator::start(int port) {
   server->set_keep_alive_max_count(kKeepAliveRequests);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.
   server->set_keep_alive_timeout(1);
+  // Each part of an answer goes out as it is written: a connection kept alive would
+  // otherwise hold the body back until the client acknowledged the head, which it
+  // delays (some 40 ms an answer).
+  server->set_tcp_nodelay(true);
 
   int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
   if (bound <= 0) {

@@ -374,6 +374,10 @@ TEST_F(PartnerMarketTest, StateFileKeepsMembersDataAndAnUnreadableOneIsLeftAlone
   ASSERT_EQ(favourites.size(), 1u);
   EXPECT_EQ(favourites[0]["stockCode"], stock["stockCode"]);
 
+  // The simulator on the file stops first: the next meets the unreadable file, not the
+  // first one's lock on it (which it would wait five seconds for, and not read).
+  client.reset();
+  simulator.reset();
   { std::ofstream(path) << "{ not json"; }
   sim::PartnerSimulatorOptions options;
   options.statePath = path;

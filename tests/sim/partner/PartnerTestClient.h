@@ -98,6 +98,9 @@ public:
   Client(int port, std::string salt) : http_("127.0.0.1", port), salt_(std::move(salt)) {
     http_.set_url_encode(false);
     http_.set_read_timeout(10, 0);
+    // A request's head and body go out as written, not the body held for the
+    // simulator's acknowledgement of the head (some 40 ms a request).
+    http_.set_tcp_nodelay(true);
   }
 
   const std::string& salt() const { return salt_; }

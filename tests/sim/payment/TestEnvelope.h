@@ -236,6 +236,9 @@ public:
   explicit Client(int port) : http_("127.0.0.1", port) {
     http_.set_ca_cert_path((keyFolder() / "ca.pem").c_str());
     http_.enable_server_certificate_verification(true);
+    // A request's head and body go out as written, not the body held for the
+    // simulator's acknowledgement of the head (some 40 ms a request).
+    http_.set_tcp_nodelay(true);
   }
   // The reply; "error" holds the transport failure or the HTTP status when not 200.
   Reply postBody(const std::string& body) {

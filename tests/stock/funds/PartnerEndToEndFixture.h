@@ -20,6 +20,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQTransport.h"
 #include "stock/funds/JQWithdraw.h"
 #include "stock/screen/JQNavigationController.h"
 #include "stock/trade/JQOrderDetail.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,16 +60,57 @@ protected:
   ~PartnerEndToEndFixture() override { std::filesystem::remove_all(root); }
 
   // Turns the run loop (HTTP answers arrive there), drains the queues and lets virtual
-  // time pass (the charge is polled every 3 seconds) until done.
+  // time pass (the charge is polled every 3 seconds) until done. Virtual time stands
+  // while a request is out, until its answer (or its end) comes, up to 10 ms a step; with
+  // none out nothing is on its way from another thread, and time goes on at once.
   bool waitFor(kit::Runtime& runtime, const std::function<bool()>& done) {
     for (int i = 0; i < 400; ++i) {
       runtime.drain();
       if (done()) return true;
-      runtime.runLoop().runUntil(done, 10ms);
+      awaitAnswers(runtime, done);
       runtime.advance(200ms);
     }
     return false;
   }
+  // Lets the answers on their way arrive and be taken, and two seconds of virtual time pass.
+  void pass(kit::Runtime& runtime) {
+    for (int i = 0; i < 10; ++i) {
+      runtime.drain();
+      awaitAnswers(runtime, [] { return false; });
+      runtime.advance(200ms);
+    }
+  }
+  // Turns the run loop while a request is out, until none is or done, up to 10 ms.
+  void awaitAnswers(kit::Runtime& runtime, const std::function<bool()>& done) {
+    if (*requestsOut_ > 0) runtime.runLoop().runUntil([&] { return *requestsOut_ == 0 || done(); }, 10ms);
+  }
+  // The partner's requests through kit's HTTP client, each counted in requestsOut_ from its
+  // sending until its completion has run, or is dropped with its client unrun.
+  class CountingTransport final : public JQTransport {
+  public:
+    explicit CountingTransport(std::shared_ptr<std::atomic<int>> out) : out_(std::move(out)) {}
+    void send(kit::HttpRequest request, Completion completion) override {
+      auto counted = std::make_shared<Out>(out_);
+      inner_.send(std::move(request), [counted, completion = std::move(completion)](kit::HttpResponse reply) {
+        if (completion) completion(std::move(reply));
+        counted->end();
+      });
+    }
+
+  private:
+    struct Out {
+      explicit Out(std::shared_ptr<std::atomic<int>> out) : count(std::move(out)) { ++*count; }
+      ~Out() { end(); }
+      void end() {
+        if (!ended.exchange(true)) --*count;
+      }
+      std::shared_ptr<std::atomic<int>> count;
+      std::atomic<bool> ended{false};
+    };
+    std::shared_ptr<std::atomic<int>> out_;
+    JQHttpTransport inner_;
+  };
+  std::shared_ptr<std::atomic<int>> requestsOut_ = std::make_shared<std::atomic<int>>(0);
   template <class T>
   static std::shared_ptr<T> topOf(const std::shared_ptr<kit::NavigationStack>& stack) {
     auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
@@ -99,7 +142,7 @@ protected:
     runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
     auto m = std::make_unique<Member>();
     m->runtime = std::make_unique<kit::Runtime>(runtimeOptions);
-    m->context = std::make_unique<JQContext>();
+    m->context = std::make_unique<JQContext>(JQContextOptions{std::make_shared<CountingTransport>(requestsOut_), {}});
     m->ui = std::make_unique<kit::UiContext>();
     JQApi::start();
     m->context->session().setKey(kJQSessionKey);

@@ -80,13 +80,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
   };
   auto runtimeOf = [](Run& r) -> kit::Runtime& { return *r.m->runtime; };
   // Lets answers on their way arrive and be taken (the run loop turns) for a while.
-  auto pass = [](Run& r) {
-    for (int i = 0; i < 10; ++i) {
-      r.m->runtime->drain();
-      r.m->runtime->runLoop().runUntil([] { return false; }, 10ms);
-      r.m->runtime->advance(200ms);
-    }
-  };
+  auto pass = [&](Run& r) { PartnerEndToEndFixture::pass(runtimeOf(r)); };
   auto alertTitle = [] { return kit::Alert::shown() ? kit::Alert::shown()->title() : std::string(); };
   auto toastText = [] { return kit::Toast::shown() ? kit::Toast::shown()->text() : std::string(); };
   // The alert of an outcome not known: its title and the line given, and the person looks later.
