@@ -16,6 +16,8 @@ constexpr const char* kHost = "127.0.0.1";
 // Envelopes are small but for an avatar: a picture of up to 2 MB in Base64 lines, inside
 // the Base64 of the data, needs under 4 MB.
 constexpr size_t kMaxBody = 5 * 1024 * 1024;
+// How often a page held up on its way looks for the console's release.
+constexpr std::chrono::milliseconds kReleaseLookInterval{50};
 
 void writeAnswer(const partner::Answer& answer, httplib::Response& response) {
   response.status = answer.status;
@@ -60,14 +62,22 @@ bool PartnerSimulator::start(int port) {
     }
     if (takeSessionExpiry(options_.outageFile)) service->expireAllTokens();
     releaseGate_.pass(options_.outageFile, [this] { releaseHeld(); });
-    if (holdsUp(request)) {
+    // The site's pages and pictures are plain GETs outside the envelope.
+    const bool page = request.method == "GET" && service->servePage(request.path, request.params).has_value();
+    if (holdsUp(request, page)) {
+      // A page held up on its way loads slowly: the browser still waits for it, so its
+      // connection stays open and the page comes once the held requests are let through.
+      if (page && awaitRelease())
+        if (std::optional<partner::Answer> late = service->servePage(request.path, request.params)) {
+          writeAnswer(*late, response);
+          return;
+        }
       closeConnectionOf(request);
       return;
     }
-    // The site's pages and pictures are plain GETs outside the envelope.
-    if (request.method == "GET") {
-      if (std::optional<partner::Answer> page = service->servePage(request.path, request.params)) {
-        writeAnswer(*page, response);
+    if (page) {
+      if (std::optional<partner::Answer> answer = service->servePage(request.path, request.params)) {
+        writeAnswer(*answer, response);
         return;
       }
     }
@@ -175,19 +185,45 @@ void PartnerSimulator::holdNextRequestOf(std::string pathPattern) {
   holdPattern_ = std::move(pathPattern);
 }
 
-bool PartnerSimulator::holdsUp(const httplib::Request& request) {
+bool PartnerSimulator::holdsUp(const httplib::Request& request, bool page) {
   std::lock_guard lock(heldMutex_);
   bool hold = faultPathMatches(holdPattern_, request.path);
   if (hold) holdPattern_.clear();
   else hold = takeHeldRequest(options_.outageFile, request.path);
   if (!hold) return false;
+  if (page) {
+    // Answered on its own connection at the release; nothing reaches the service.
+    if (onLog) onLog(request.method + " " + request.path + " held up on its way: the page loads once released");
+    return true;
+  }
   held_.push_back(HeldRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
                               request.params, clockNow()});
   if (onLog) onLog(request.method + " " + request.path + " held up on its way: the client gets no answer");
   return true;
 }
 
+bool PartnerSimulator::awaitRelease() {
+  const uint64_t before = [this] {
+    std::lock_guard lock(delayMutex_);
+    return releases_;
+  }();
+  const auto giveUp = std::chrono::steady_clock::now() + options_.lateRequestLimit;
+  for (;;) {
+    // The console's release file is looked for here too: no further request need come.
+    releaseGate_.pass(options_.outageFile, [this] { releaseHeld(); });
+    std::unique_lock lock(delayMutex_);
+    if (releases_ != before) return true;
+    if (stopping_ || std::chrono::steady_clock::now() >= giveUp) return false;
+    delayChanged_.wait_for(lock, kReleaseLookInterval, [&] { return stopping_ || releases_ != before; });
+  }
+}
+
 size_t PartnerSimulator::releaseHeld() {
+  {
+    std::lock_guard lock(delayMutex_);
+    ++releases_;
+  }
+  delayChanged_.notify_all();
   std::vector<HeldRequest> late;
   {
     std::lock_guard lock(heldMutex_);

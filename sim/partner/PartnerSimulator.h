@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,9 @@ public:
   // The next request whose path matches the pattern ("%ld" standing for a decimal id) is
   // held up on its way: its connection ends at once unanswered, as the client's wait runs
   // out, and the service gets the request only when releaseHeld() lets it through (late).
+  // A page of the site (a plain GET outside the envelope) loads slowly instead: its
+  // connection stays open, unanswered, and the page is sent on it at the release (or the
+  // connection closed at stop() or after the options' lateRequestLimit).
   // The outage file's ".hold" and ".release" files do the same from the console.
   void holdNextRequestOf(std::string pathPattern);
   // The held requests reach the service now, in the order they came; their answers go
@@ -93,8 +97,11 @@ public:
 private:
   // Holds an answer back for the delay, or until stop().
   void waitDelay();
-  // Whether the request is held up (and so kept for release).
-  bool holdsUp(const httplib::Request& request);
+  // Whether the request is held up (and so kept for release; a page waits on its own
+  // connection instead).
+  bool holdsUp(const httplib::Request& request, bool page);
+  // Waits for the next release (true), or stop() or the late limit (false).
+  bool awaitRelease();
 
   struct HeldRequest {
     std::string method, path, body, contentType;
@@ -118,6 +125,8 @@ private:
   std::condition_variable delayChanged_;
   std::chrono::milliseconds delay_{0};
   bool stopping_ = false;
+  // Releases so far, under delayMutex_ (a held page waits for the next).
+  uint64_t releases_ = 0;
 };
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include "tests/sim/partner/PartnerTestClient.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -585,6 +587,62 @@ TEST_F(PartnerSimulatorTest, FaultSwitchesLoseTheAnswerOfACommittedChange) {
   EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, token).status, 0);
   std::filesystem::remove(down);
   EXPECT_TRUE(client->send("GET", "/user/profile", std::nullopt, token).succeeded());
+}
+
+}  // namespace
+
+namespace {
+
+// A page of the partner's site held up on its way loads slowly: its connection stays open
+// unanswered, and the page comes on it once released, by the console's release file or
+// the simulator's own call; stopping the simulator closes it.
+TEST_F(PartnerSimulatorTest, AHeldPageWaitsForItsReleaseAndThenLoads) {
+  enum class End { ConsoleRelease, OwnRelease, Stop };
+  struct Case {
+    const char* what;
+    End end;
+    bool loads;
+  };
+  const std::filesystem::path outage =
+      std::filesystem::temp_directory_path() / ("partner-held-page-" + std::to_string(::getpid()));
+  for (const Case& c : {Case{"released by the console", End::ConsoleRelease, true},
+                        Case{"released by the simulator's call", End::OwnRelease, true},
+                        Case{"the simulator stopped", End::Stop, false}}) {
+    SCOPED_TRACE(c.what);
+    std::mutex mutex;
+    std::condition_variable logged;
+    bool held = false;
+    start([&](sim::PartnerSimulatorOptions& options) { options.outageFile = outage.string(); });
+    simulator->stop();
+    simulator->onLog = [&](const std::string& line) {
+      std::lock_guard lock(mutex);
+      if (line.find("/pages/help.html held up on its way") != std::string::npos) held = true;
+      logged.notify_all();
+    };
+    ASSERT_TRUE(simulator->start());
+    std::ofstream(sim::heldRequestFile(outage.string())) << "/pages/help.html\n";
+    httplib::Client http("127.0.0.1", simulator->port());
+    http.set_read_timeout(std::chrono::minutes(1));
+    auto page = std::async(std::launch::async, [&] { return http.Get("/pages/help.html"); });
+    {
+      std::unique_lock lock(mutex);
+      logged.wait(lock, [&] { return held; });
+    }
+    EXPECT_NE(page.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    if (c.end == End::ConsoleRelease) std::ofstream(sim::releaseFile(outage.string())) << "release\n";
+    if (c.end == End::OwnRelease) simulator->releaseHeld();
+    if (c.end == End::Stop) simulator->stop();
+    auto answer = page.get();
+    if (c.loads) {
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->status, 200);
+      EXPECT_NE(answer->body.find("<h1>"), std::string::npos) << answer->body;
+    } else {
+      EXPECT_FALSE(answer);
+    }
+    simulator->stop();
+  }
+  std::filesystem::remove(sim::releaseFile(outage.string()));
 }
 
 }  // namespace
