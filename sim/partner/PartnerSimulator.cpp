@@ -16,6 +16,9 @@ constexpr const char* kHost = "127.0.0.1";
 // Envelopes are small but for an avatar: a picture of up to 2 MB in Base64 lines, inside
 // the Base64 of the data, needs under 4 MB.
 constexpr size_t kMaxBody = 5 * 1024 * 1024;
+// How often a page held up on its way looks for the console's release file and at the
+// service's clock (a release by call, or stop(), wakes it at once).
+constexpr std::chrono::milliseconds kReleaseLookInterval{50};
 
 void writeAnswer(const partner::Answer& answer, httplib::Response& response) {
   response.status = answer.status;
@@ -60,12 +63,21 @@ bool PartnerSimulator::start(int port) {
     }
     if (takeSessionExpiry(options_.outageFile)) service->expireAllTokens();
     releaseGate_.pass(options_.outageFile, [this] { releaseHeld(); });
-    if (holdsUp(request)) {
+    // The site's pages and pictures are plain GETs outside the envelope.
+    const bool isPage = request.method == "GET" && service->servePage(request.path, request.params).has_value();
+    std::shared_ptr<HeldPage> heldPage;
+    if (holdsUp(request, isPage, heldPage)) {
+      // A page held up on its way loads slowly: the browser still waits for it, so its
+      // connection stays open and the page comes once the held requests are let through.
+      if (heldPage && awaitRelease(request, *heldPage))
+        if (std::optional<partner::Answer> late = service->servePage(request.path, request.params)) {
+          writeAnswer(*late, response);
+          return;
+        }
       closeConnectionOf(request);
       return;
     }
-    // The site's pages and pictures are plain GETs outside the envelope.
-    if (request.method == "GET") {
+    if (isPage) {
       if (std::optional<partner::Answer> page = service->servePage(request.path, request.params)) {
         writeAnswer(*page, response);
         return;
@@ -175,16 +187,43 @@ void PartnerSimulator::holdNextRequestOf(std::string pathPattern) {
   holdPattern_ = std::move(pathPattern);
 }
 
-bool PartnerSimulator::holdsUp(const httplib::Request& request) {
+bool PartnerSimulator::holdsUp(const httplib::Request& request, bool isPage, std::shared_ptr<HeldPage>& page) {
   std::lock_guard lock(heldMutex_);
   bool hold = faultPathMatches(holdPattern_, request.path);
   if (hold) holdPattern_.clear();
   else hold = takeHeldRequest(options_.outageFile, request.path);
   if (!hold) return false;
+  const auto now = clockNow();
+  // A page waits on its own connection, but in the list of the held: whoever learns from
+  // the log that it is held and then releases, takes it with the others.
+  if (isPage) page = std::make_shared<HeldPage>(HeldPage{HeldPage::State::Waiting, now});
   held_.push_back(HeldRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
-                              request.params, clockNow()});
-  if (onLog) onLog(request.method + " " + request.path + " held up on its way: the client gets no answer");
+                              request.params, now, page});
+  if (onLog)
+    onLog(request.method + " " + request.path +
+          (page ? " held up on its way: the page loads once released" : " held up on its way: the client gets no answer"));
   return true;
+}
+
+bool PartnerSimulator::awaitRelease(const httplib::Request& request, HeldPage& page) {
+  for (;;) {
+    // No further request need come: the console's release file is looked for here too.
+    releaseGate_.pass(options_.outageFile, [this] { releaseHeld(); });
+    std::unique_lock lock(delayMutex_);
+    if (page.state != HeldPage::State::Waiting) return page.state == HeldPage::State::Released;
+    const bool late = clockNow() - page.heldAt > options_.lateRequestLimit;
+    if (stopping_ || late) {
+      // Later releases pass it by.
+      page.state = HeldPage::State::Ended;
+      lock.unlock();
+      if (late && onLog)
+        onLog(request.method + " " + request.path + " held up on its way longer than " +
+              std::to_string(options_.lateRequestLimit.count()) + " seconds: its connection closed unanswered");
+      return false;
+    }
+    delayChanged_.wait_for(lock, kReleaseLookInterval,
+                           [&] { return stopping_ || page.state != HeldPage::State::Waiting; });
+  }
 }
 
 size_t PartnerSimulator::releaseHeld() {
@@ -194,12 +233,28 @@ size_t PartnerSimulator::releaseHeld() {
     late.swap(held_);
   }
   const auto now = clockNow();
+  const std::string tooLate = " held up on its way longer than " + std::to_string(options_.lateRequestLimit.count()) +
+                              " seconds: dropped, not carried out";
   size_t reached = 0;
   for (const HeldRequest& request : late) {
-    if (now - request.heldAt > options_.lateRequestLimit) {
+    const bool dropped = now - request.heldAt > options_.lateRequestLimit;
+    if (request.page) {
+      {
+        std::lock_guard lock(delayMutex_);
+        // A page whose connection has ended (stop(), the late limit) is gone already.
+        if (request.page->state != HeldPage::State::Waiting) continue;
+        request.page->state = dropped ? HeldPage::State::Ended : HeldPage::State::Released;
+      }
+      delayChanged_.notify_all();
       if (onLog)
-        onLog(request.method + " " + request.path + " held up on its way longer than " +
-              std::to_string(options_.lateRequestLimit.count()) + " seconds: dropped, not carried out");
+        onLog(request.method + " " + request.path +
+              (dropped ? " held up on its way longer than " + std::to_string(options_.lateRequestLimit.count()) +
+                          " seconds: its connection closed unanswered"
+                    : " held up on its way: the page is sent now"));
+      continue;
+    }
+    if (dropped) {
+      if (onLog) onLog(request.method + " " + request.path + tooLate);
       continue;
     }
     if (onLog) onLog(request.method + " " + request.path + " held up on its way reaches the service now");

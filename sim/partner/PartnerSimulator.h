@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,10 @@ public:
   // The next request whose path matches the pattern ("%ld" standing for a decimal id) is
   // held up on its way: its connection ends at once unanswered, as the client's wait runs
   // out, and the service gets the request only when releaseHeld() lets it through (late).
+  // A page of the site (a plain GET outside the envelope) loads slowly instead: its
+  // connection stays open, unanswered, and the page is sent on it at the release; the
+  // connection is closed unanswered at stop(), or once it has been held longer than the
+  // options' lateRequestLimit (by the service's clock), as a held request is dropped.
   // The outage file's ".hold" and ".release" files do the same from the console.
   void holdNextRequestOf(std::string pathPattern);
   // The held requests reach the service now, in the order they came; their answers go
@@ -93,13 +98,26 @@ public:
 private:
   // Holds an answer back for the delay, or until stop().
   void waitDelay();
-  // Whether the request is held up (and so kept for release).
-  bool holdsUp(const httplib::Request& request);
+  // A held page's connection waits on this for the release that lets it through.
+  // Its state is under delayMutex_, and a change is told by delayChanged_.
+  struct HeldPage {
+    enum class State { Waiting, Released, Ended };
+    State state = State::Waiting;
+    std::chrono::system_clock::time_point heldAt;  // the service's clock
+  };
+  // Whether the request is held up, and so kept for release. A page is kept in the same
+  // list, before anything tells that it is held, so that any release from then on takes
+  // it; page is set to what its connection waits on.
+  bool holdsUp(const httplib::Request& request, bool isPage, std::shared_ptr<HeldPage>& page);
+  // Waits on the page's connection until a release lets it through (true), or stop() or
+  // the late limit ends it (false).
+  bool awaitRelease(const httplib::Request& request, HeldPage& page);
 
   struct HeldRequest {
     std::string method, path, body, contentType;
     std::multimap<std::string, std::string> params;
     std::chrono::system_clock::time_point heldAt;  // the service's clock
+    std::shared_ptr<HeldPage> page;                // set for a page of the site
   };
   std::chrono::system_clock::time_point clockNow() const;
   ReleaseGate releaseGate_;

@@ -6,23 +6,27 @@
 #include "tests/sim/partner/PartnerTestClient.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -585,6 +589,85 @@ TEST_F(PartnerSimulatorTest, FaultSwitchesLoseTheAnswerOfACommittedChange) {
   EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, token).status, 0);
   std::filesystem::remove(down);
   EXPECT_TRUE(client->send("GET", "/user/profile", std::nullopt, token).succeeded());
+}
+
+}  // namespace
+
+namespace {
+
+// A page of the partner's site held up on its way loads slowly: its connection stays open
+// unanswered, and the page comes on it once released, by the console's release file or
+// the simulator's own call, released the moment the log says it is held; stopping the
+// simulator closes it, and so does the late limit, by the service's clock, as it drops
+// any other request held that long.
+TEST_F(PartnerSimulatorTest, AHeldPageWaitsForItsReleaseAndThenLoads) {
+  enum class End { ConsoleRelease, OwnRelease, Stop, LateLimit };
+  struct Case {
+    const char* what;
+    End end;
+    bool loads;
+    const char* said;  // the log line that ends the hold
+  };
+  const std::filesystem::path outage =
+      std::filesystem::temp_directory_path() / ("partner-held-page-" + std::to_string(::getpid()));
+  for (const Case& c :
+       {Case{"released by the console", End::ConsoleRelease, true, "held up on its way: the page is sent now"},
+        Case{"released by the simulator's call", End::OwnRelease, true, "held up on its way: the page is sent now"},
+        Case{"the simulator stopped", End::Stop, false, nullptr},
+        Case{"held past the late limit", End::LateLimit, false, "seconds: its connection closed unanswered"}}) {
+    SCOPED_TRACE(c.what);
+    std::mutex mutex;
+    std::condition_variable logged;
+    std::vector<std::string> lines;
+    auto said = [&](const std::string& words) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("GET /pages/help.html") && line.find(words) != std::string::npos;
+      });
+    };
+    start([&](sim::PartnerSimulatorOptions& options) { options.outageFile = outage.string(); });
+    simulator->stop();
+    simulator->onLog = [&](const std::string& line) {
+      std::lock_guard lock(mutex);
+      lines.push_back(line);
+      logged.notify_all();
+    };
+    ASSERT_TRUE(simulator->start());
+    std::ofstream(sim::heldRequestFile(outage.string())) << "/pages/help.html\n";
+    httplib::Client http("127.0.0.1", simulator->port());
+    // Only a guard: every case ends the hold by itself.
+    http.set_read_timeout(std::chrono::minutes(1));
+    auto page = std::async(std::launch::async, [&] { return http.Get("/pages/help.html"); });
+    {
+      std::unique_lock lock(mutex);
+      logged.wait(lock, [&] { return said("held up on its way: the page loads once released"); });
+    }
+    EXPECT_NE(page.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    switch (c.end) {
+      case End::ConsoleRelease: std::ofstream(sim::releaseFile(outage.string())) << "release\n"; break;
+      case End::OwnRelease: simulator->releaseHeld(); break;
+      case End::Stop: simulator->stop(); break;
+      case End::LateLimit: advance(simulator->options().lateRequestLimit + std::chrono::seconds(1)); break;
+    }
+    auto answer = page.get();
+    if (c.loads) {
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->status, 200);
+      EXPECT_NE(answer->body.find("<h1>"), std::string::npos) << answer->body;
+    } else {
+      EXPECT_FALSE(answer);
+    }
+    // A release after the hold has ended sends nothing more.
+    simulator->releaseHeld();
+    simulator->stop();
+    std::lock_guard lock(mutex);
+    if (c.said) {
+      EXPECT_TRUE(said(c.said));
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("the page is sent now") != std::string::npos; }),
+              c.loads ? 1 : 0);
+  }
+  std::filesystem::remove(sim::releaseFile(outage.string()));
 }
 
 }  // namespace
