@@ -1178,7 +1178,13 @@ ActionResult Console::wait(const std::vector<Token>& words) {
   }
   // Waiting for a text: a reader found, a card read, a reply shown. On the real clock
   // the run loop looks after every event; on the virtual one time moves in small steps.
-  auto shows = [&] { return onScreen(text); };
+  // A page fetched meanwhile is put in its view and the screen laid out before it is
+  // read, as before the screen is shown: a page's words come in no other way.
+  auto shows = [&] {
+    if (options_.servePages) options_.servePages();
+    driver_.layout();
+    return onScreen(text);
+  };
   bool found = shows();
   if (!found && runtime.isVirtual()) {
     const auto step = std::chrono::milliseconds(100);

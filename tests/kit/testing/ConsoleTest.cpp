@@ -616,6 +616,26 @@ TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {
   EXPECT_EQ(runtime.now() - before, 2s);
 }
 
+// A page fetched while the console waits for its words is put in its view by the page
+// server, which the wait runs as the settling before a screen is shown does.
+TEST_F(ConsoleTest, AWaitReadsAPageThatArrivesMeanwhile) {
+  auto page = Label::make({20, 64, 280, 20});
+  form->view()->addSubview(page);
+  bool fetched = false, shown = false;
+  auto later = Timer::singleShot(1200ms, [&] { fetched = true; });
+  ConsoleOptions options;
+  options.servePages = [&] {
+    if (!fetched || shown) return false;
+    page->setText("新手指南");
+    return shown = true;
+  };
+  console(std::move(options));
+  TimePoint before = runtime.now();
+  auto result = console_->execute("wait 5 新手指南");
+  EXPECT_TRUE(result) << result.reason;
+  EXPECT_LE(runtime.now() - before, 1300ms) << "the wait ends once the page shows";
+}
+
 TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
   auto shots = runtime.directories().temporary() / "shots";
   ConsoleOptions options;
