@@ -1171,39 +1171,52 @@ ActionResult Console::wait(const std::vector<Token>& words) {
     return ActionResult::failed("wait takes the seconds, up to 3600, and may take a text to wait for: wait 2");
   const std::string text = wordsFrom(words, 2);
   Runtime& runtime = Runtime::current();
-  if (text.empty()) {
-    if (runtime.isVirtual()) runtime.advance(seconds(s));
-    else runtime.runLoop().runUntil([] { return false; }, seconds(s));
-    return changed(ActionResult::done());
-  }
   // Waiting for a text: a reader found, a card read, a reply shown. On the real clock
-  // the run loop looks after every event; on the virtual one time moves in small steps.
-  // A page fetched meanwhile is put in its view and the screen laid out before it is
-  // read, as before the screen is shown: a page's words come in no other way.
+  // the run loop looks after every event. A page fetched meanwhile is put in its view and
+  // the screen laid out before it is read, as before the screen is shown: a page's words
+  // come in no other way.
   auto shows = [&] {
+    if (text.empty()) return false;
     if (options_.servePages) options_.servePages();
     driver_.layout();
     return onScreen(text);
   };
   bool found = shows();
-  if (!found && runtime.isVirtual()) {
+  if (!runtime.isVirtual()) {
+    if (text.empty()) runtime.runLoop().runUntil([] { return false; }, seconds(s));
+    else if (!found) found = runtime.runLoop().runUntil(shows, seconds(s));
+  } else {
+    // On the virtual clock time moves from one timer to the next (in small steps while a
+    // text is looked for), and what the phone sends meanwhile goes out and is answered
+    // before time moves on, as on a phone, where a request takes moments of the seconds
+    // waited: a poll that falls due carries what it carries to the service then, not at
+    // the end of the wait. Replies come from other threads whatever the clock, so the
+    // clock stands still while one is on its way; one that does not come within the
+    // settle limit no longer holds it for the rest of the wait.
+    RunLoop& loop = runtime.runLoop();
     const auto step = std::chrono::milliseconds(100);
     const auto limit = runtime.now() + seconds(s);
+    bool repliesWaitedOut = false;
     while (!found && runtime.now() < limit) {
-      runtime.advance(std::min<Duration>(step, limit - runtime.now()));
-      // Replies come from other threads whatever the clock: let them in before time
-      // moves on, or the screen's own timeouts would overtake them.
+      TimePoint to = limit;
+      if (!text.empty()) to = std::min(to, runtime.now() + step);
+      if (auto next = loop.nextTimer()) to = std::min(to, std::max(*next, runtime.now()));
+      runtime.advance(to - runtime.now());
       const auto replyLimit = std::chrono::steady_clock::now() + options_.settleLimit;
-      while (awaitingReplies() && std::chrono::steady_clock::now() < replyLimit)
-        runtime.runLoop().runUntil([this] { return !awaitingReplies(); }, std::chrono::milliseconds(50));
+      while (!repliesWaitedOut && awaitingReplies()) {
+        if (std::chrono::steady_clock::now() >= replyLimit) {
+          repliesWaitedOut = true;
+          break;
+        }
+        loop.runUntil([this] { return !awaitingReplies(); }, std::chrono::milliseconds(50));
+      }
       runtime.drain();
       found = shows();
     }
-  } else if (!found) {
-    found = runtime.runLoop().runUntil(shows, seconds(s));
   }
   auto result = changed(ActionResult::done());
-  if (!found) return ActionResult::failed(inQuotes(text) + " did not come on the screen within " + words[1].text + " s");
+  if (!text.empty() && !found)
+    return ActionResult::failed(inQuotes(text) + " did not come on the screen within " + words[1].text + " s");
   return result;
 }
 

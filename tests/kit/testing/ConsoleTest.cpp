@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -597,6 +598,51 @@ TEST_F(ConsoleTest, AScriptWaitsForTheReplyOfARequestOut) {
   auto outcome = run("tap 卖出\nexpect 已卖出 100股\n", options);
   EXPECT_TRUE(outcome.ok) << outcome.reason << "\n" << out.str();
   EXPECT_EQ(out.str().find("正在卖出..."), std::string::npos) << out.str();
+}
+
+// A poll that asks again three seconds after each answer, its answers coming from
+// another thread: during a wait each goes out and is answered when it falls due, as on
+// a phone, so ten seconds hold three of them, each answered at the time it went out.
+// A clock that ran on to the wait's end before letting the answer in held one, and the
+// service met it seven seconds late.
+TEST_F(ConsoleTest, AWaitLetsWhatFallsDueMeanwhileBeAnswered) {
+  std::atomic<int> out{0};
+  std::vector<TimePoint> sent, answered;
+  std::vector<std::thread> servers;
+  std::function<void()> poll;
+  std::shared_ptr<Timer> next;
+  poll = [&] {
+    sent.push_back(runtime.now());
+    ++out;
+    servers.emplace_back([&] {
+      runtime.runLoop().post([&] {
+        answered.push_back(runtime.now());
+        --out;
+        next = Timer::singleShot(3s, poll);
+      });
+    });
+  };
+  next = Timer::singleShot(3s, poll);
+  ConsoleOptions options;
+  options.script = true;
+  options.awaitingReplies = [&] { return out > 0; };
+  console(options);
+  const TimePoint start = runtime.now();
+  for (const char* wait : {"wait 10", "wait 2 不会出现的字"}) {
+    SCOPED_TRACE(wait);
+    const TimePoint before = runtime.now();
+    sent.clear();
+    answered.clear();
+    console_->execute(wait);
+    for (auto& server : servers) server.join();
+    servers.clear();
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(answered, sent) << "each answer came before the clock moved on";
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front() - before, before == start ? 3s : 2s);
+  }
+  EXPECT_EQ(runtime.now() - start, 12s);
+  next.reset();
 }
 
 TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {
