@@ -92,15 +92,26 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   const std::string application = request.value("application");
 
   // Address and identity of the device.
-  const DeviceFacts& device = context.device();
+  std::optional<DeviceFacts> asked;
+  const DeviceFacts& device = context.givenDevice() ? *context.givenDevice() : asked.emplace(context.device());
   const std::string ipAddress = device.ipAddress ? device.ipAddress() : getIPAddress();
-  defaults.setString(kTWLIPAddressKey, ipAddress);
-  // The device identifier is made once and kept; a request only reads it.
-  std::string mac = defaults.string(kTWLMacAddressKey);
-  if (mac.empty()) {
-    setMACAdrress();
-    mac = defaults.string(kTWLMacAddressKey);
+  // The address is stored and the identifier and position read again only when the
+  // address or anything in the defaults changed since the last request.
+  EnvelopeDefaults& stored = context.envelopeDefaults();
+  if (stored.in != &defaults || stored.at != defaults.changes() || stored.ipAddress != ipAddress) {
+    defaults.setString(kTWLIPAddressKey, ipAddress);
+    // The device identifier is made once and kept; a request only reads it.
+    if (defaults.string(kTWLMacAddressKey).empty()) setMACAdrress();
+    // The count first: a change made while the values are read makes the next request
+    // read them again.
+    stored.in = &defaults;
+    stored.at = defaults.changes();
+    stored.ipAddress = ipAddress;
+    stored.mac = defaults.string(kTWLMacAddressKey);
+    stored.longitude = defaults.string(kTWLCurrentLocationLongitude, "0");
+    stored.latitude = defaults.string(kTWLCurrentLocationLatitude, "0");
   }
+  const std::string& mac = stored.mac;
 
   bool internalBuild = device.bundleIdentifier.find(kTWLInternalBuildIdentifier) != std::string::npos;
   bool iPad = device.model == "iPad";
@@ -132,8 +143,6 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
 
   encodePassword(request, phone);
 
-  auto position = [&](const char* key) { return defaults.string(key, "0"); };
-
   XmlWriter xml;
   xml.reserve(1024);
   xml.open(kTWLXmlRoot)
@@ -147,8 +156,8 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
       .attribute("phone", phone)
       .attribute("token", token)
       .attribute("customerId", customerId)
-      .attribute("longitude", position(kTWLCurrentLocationLongitude))
-      .attribute("latitude", position(kTWLCurrentLocationLatitude));
+      .attribute("longitude", stored.longitude)
+      .attribute("latitude", stored.latitude);
   for (const auto& [key, value] : request) xml.element(key, value);
   const std::string& signKey = context.payment().signKey;
   // The sign is the digest of the whole text with the key in its place; then the
