@@ -3,11 +3,17 @@
 #include "kit/core/EncodingStream.h"
 #include "kit/core/Text.h"
 
+// The low-level MD5 functions keep their state in the caller's memory, where the digest
+// interface allocates a context and looks the algorithm up for each digest. They are
+// marked deprecated, not removed.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace kit {
@@ -18,14 +24,25 @@ constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The two digits of every byte value, so that a byte takes one look-up and one copy.
+using HexPairs = std::array<std::array<char, 2>, 256>;
+
+constexpr HexPairs hexPairs(const char* digits) {
+  HexPairs pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
+  return pairs;
+}
+
+constexpr HexPairs kLowerPairs = hexPairs(kLowerDigits);
+constexpr HexPairs kUpperPairs = hexPairs(kUpperDigits);
+
 template <class Byte>
-std::string hexWith(std::span<const Byte> bytes, const char* digits) {
+std::string hexWith(std::span<const Byte> bytes, const HexPairs& pairs) {
   std::string text(bytes.size() * 2, '0');
   char* out = text.data();
   for (const Byte byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    *out++ = digits[b >> 4];
-    *out++ = digits[b & 0x0F];
+    std::memcpy(out, pairs[static_cast<unsigned char>(byte)].data(), 2);
+    out += 2;
   }
   return text;
 }
@@ -73,10 +90,10 @@ std::string digest(std::string_view bytes, const EVP_MD* algorithm) {
 
 }  // namespace
 
-std::string hexLower(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kLowerDigits); }
-std::string hexUpper(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kUpperDigits); }
-std::string hexLower(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kLowerDigits); }
-std::string hexUpper(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kUpperDigits); }
+std::string hexLower(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kLowerPairs); }
+std::string hexUpper(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kUpperPairs); }
+std::string hexLower(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kLowerPairs); }
+std::string hexUpper(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kUpperPairs); }
 
 std::string hexNumber(std::uint64_t value, std::size_t minDigits) {
   std::string digits;
@@ -226,56 +243,28 @@ std::optional<std::string> percentDecode(std::string_view text) {
 
 namespace {
 
-// The digest context of the last Md5 a thread finished, kept for its next one: a
-// digest then allocates no context of its own.
-struct SpareDigestContext {
-  EVP_MD_CTX* context = nullptr;
-  ~SpareDigestContext() { EVP_MD_CTX_free(context); }
-};
-thread_local SpareDigestContext spareDigestContext;
+MD5_CTX* md5State(std::array<unsigned char, 96>& state) {
+  static_assert(sizeof(MD5_CTX) <= 96 && alignof(MD5_CTX) <= 8, "Md5::state_ too small for MD5_CTX");
+  return std::launder(reinterpret_cast<MD5_CTX*>(state.data()));
+}
 
 }  // namespace
 
-Md5::Md5()
-    : context_(spareDigestContext.context ? std::exchange(spareDigestContext.context, nullptr) : EVP_MD_CTX_new()) {
-  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, md5Algorithm(), nullptr) == 1;
-}
-
-Md5::~Md5() {
-  if (spareDigestContext.context == nullptr) {
-    spareDigestContext.context = context_;
-  } else {
-    EVP_MD_CTX_free(context_);
-  }
+Md5::Md5() {
+  new (state_.data()) MD5_CTX;
+  MD5_Init(md5State(state_));
 }
 
 void Md5::update(std::string_view bytes) {
-  // Small pieces gather in the buffer: one digest call for many of them.
-  if (pending_ + bytes.size() <= buffer_.size()) {
-    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pending_));
-    pending_ += bytes.size();
-    return;
-  }
-  flush();
-  if (bytes.size() < buffer_.size()) {
-    update(bytes);
-  } else if (ok_) {
-    ok_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1;
-  }
-}
-
-void Md5::flush() {
-  if (ok_ && pending_ > 0) ok_ = EVP_DigestUpdate(context_, buffer_.data(), pending_) == 1;
-  pending_ = 0;
+  if (!taken_) MD5_Update(md5State(state_), bytes.data(), bytes.size());
 }
 
 std::string Md5::hexUpperDigest() {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  flush();
-  if (!ok_ || EVP_DigestFinal_ex(context_, out, &size) != 1) return {};
-  ok_ = false;
-  return hexUpper(std::span<const std::uint8_t>(out, size));
+  if (taken_) return {};
+  taken_ = true;
+  unsigned char out[MD5_DIGEST_LENGTH];
+  MD5_Final(out, md5State(state_));
+  return hexUpper(std::span<const std::uint8_t>(out, sizeof out));
 }
 
 std::string md5(std::string_view bytes) { return digest(bytes, md5Algorithm()); }
