@@ -53,11 +53,22 @@ std::string signDigest(std::string_view text) {
 std::string randomUuid() { return kit::uuidText(kit::Runtime::current().random()); }
 
 // "yyyyMMddHHmmss" of the moment in the zone: the request's date and time in one text.
-// The format is read once a thread and zone, not again for every request.
+// The format is read once a thread and zone, not again for every request, and the text
+// is made once a second: requests within the same second share it.
 std::string transMoment(kit::TimePoint now, const kit::TimeZone& zone) {
   thread_local std::optional<kit::DateFormat> format;
-  if (!format || !(format->zone() == zone)) format.emplace("yyyyMMddHHmmss", zone);
-  return format->format(now);
+  thread_local std::string text;
+  thread_local kit::TimePoint textSecond;
+  const kit::TimePoint second = std::chrono::floor<std::chrono::seconds>(now);
+  if (!format || !(format->zone() == zone)) {
+    format.emplace("yyyyMMddHHmmss", zone);
+    text.clear();
+  }
+  if (text.empty() || second != textSecond) {
+    text = format->format(now);
+    textSecond = second;
+  }
+  return text;
 }
 
 // The plain-block length field: the password's length in characters, two digits at least.
