@@ -150,7 +150,16 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   const std::string moment = transMoment(runtime.now(), context.timeZone());
   request.set("transDate", moment.substr(0, 8));
   request.set("transTime", moment.substr(8));
-  if (!request.has("transLogNo")) request.set("transLogNo", getTransLogNo());
+  if (!request.has("transLogNo")) {
+    const uint64_t before = defaults.changes();
+    request.set("transLogNo", getTransLogNo());
+    // The counter storing its next block changes none of the values read above: the next
+    // request need not read them again for it (which would wait for the defaults while a
+    // background queue writes that block to the file).
+    if (stored.in == &defaults && stored.at == before && defaults.changes() == before + 1 &&
+        context.traceNumbers().lastStore() == std::pair<uint64_t, uint64_t>{before, before + 1})
+      stored.at = before + 1;
+  }
 
   encodePassword(request, phone);
 

@@ -21,6 +21,12 @@ int64_t withRoomForABlock(int64_t last) {
 
 int64_t TraceNumbers::lastUsed(std::string_view stored) { return withRoomForABlock(leadingInteger(stored)); }
 
+void TraceNumbers::store(kit::Defaults& defaults, std::string value) {
+  const uint64_t before = defaults.changes();
+  defaults.setString(key_, std::move(value));
+  lastStore_ = {before, defaults.changes()};
+}
+
 bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   // While nothing in the defaults changed since the block was last seen stored, it still
   // is: a request does not look the value up again.
@@ -44,7 +50,7 @@ bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   next_ = last + 1;
   usable_ = reserved_ = last + kBlock;
   reservedText_ = std::to_string(reserved_);
-  defaults.setString(key_, reservedText_);
+  store(defaults, reservedText_);
   owned_ = true;
   seenIn_ = &defaults;
   seenAt_ = defaults.changes();
@@ -59,7 +65,7 @@ void TraceNumbers::reserveAhead(kit::Defaults& defaults) {
   if (!kit::Runtime::exists() || &kit::Runtime::current().defaults() != &defaults) return;
   reserved_ += kBlock;
   reservedText_ = std::to_string(reserved_);
-  defaults.setString(key_, reservedText_);
+  store(defaults, reservedText_);
   seenAt_ = defaults.changes();
   // True from synchronize() means every change made before the call is in the file,
   // the block ahead included (written by this call or by an earlier one).
@@ -84,7 +90,7 @@ int64_t TraceNumbers::take(kit::Defaults& defaults) {
 
 void TraceNumbers::giveBack(kit::Defaults& defaults) {
   if (!owned_ || defaults.string(key_) != reservedText_) return;
-  defaults.setString(key_, std::to_string(next_ - 1));
+  store(defaults, std::to_string(next_ - 1));
   owned_ = false;
 }
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kit {
 class Defaults;
@@ -52,11 +53,19 @@ public:
   // is killed keeps its block). The next take() reserves a new block.
   void giveBack(kit::Defaults& defaults);
 
+  // The defaults' change count just before and just after the counter last stored a
+  // value (0, 0 before it stored any): when the two are one apart, that one change was the
+  // counter's own, so a reader that keeps other values it read from the defaults can tell
+  // that they still hold.
+  std::pair<uint64_t, uint64_t> lastStore() const { return lastStore_; }
+
   // The number a stored value says may have been used last; 0 for what is no count
   // (absent, empty, negative, or so high that no block fits above it).
   static int64_t lastUsed(std::string_view stored);
 
 private:
+  // Stores the value under the key and notes the change counts around it.
+  void store(kit::Defaults& defaults, std::string value);
   // Reserves the next block when none is held, or the held one is used up or no longer
   // the stored value; true when it did.
   bool reserveIfNeeded(kit::Defaults& defaults);
@@ -77,6 +86,7 @@ private:
   // The defaults the block was last seen stored in, and their change count then.
   const kit::Defaults* seenIn_ = nullptr;
   uint64_t seenAt_ = 0;
+  std::pair<uint64_t, uint64_t> lastStore_{0, 0};
 };
 
 }  // namespace tarnwel
