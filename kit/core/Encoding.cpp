@@ -3,17 +3,11 @@
 #include "kit/core/EncodingStream.h"
 #include "kit/core/Text.h"
 
-// The low-level MD5 functions keep their state in the caller's memory, where the digest
-// interface allocates a context and looks the algorithm up for each digest. They are
-// marked deprecated, not removed.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
-#include <openssl/md5.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace kit {
@@ -243,28 +237,56 @@ std::optional<std::string> percentDecode(std::string_view text) {
 
 namespace {
 
-MD5_CTX* md5State(std::array<unsigned char, 96>& state) {
-  static_assert(sizeof(MD5_CTX) <= 96 && alignof(MD5_CTX) <= 8, "Md5::state_ too small for MD5_CTX");
-  return std::launder(reinterpret_cast<MD5_CTX*>(state.data()));
-}
+// The digest context of the last Md5 a thread finished, kept for its next one: a
+// digest then allocates no context of its own.
+struct SpareDigestContext {
+  EVP_MD_CTX* context = nullptr;
+  ~SpareDigestContext() { EVP_MD_CTX_free(context); }
+};
+thread_local SpareDigestContext spareDigestContext;
 
 }  // namespace
 
-Md5::Md5() {
-  new (state_.data()) MD5_CTX;
-  MD5_Init(md5State(state_));
+Md5::Md5()
+    : context_(spareDigestContext.context ? std::exchange(spareDigestContext.context, nullptr) : EVP_MD_CTX_new()) {
+  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, md5Algorithm(), nullptr) == 1;
+}
+
+Md5::~Md5() {
+  if (spareDigestContext.context == nullptr) {
+    spareDigestContext.context = context_;
+  } else {
+    EVP_MD_CTX_free(context_);
+  }
 }
 
 void Md5::update(std::string_view bytes) {
-  if (!taken_) MD5_Update(md5State(state_), bytes.data(), bytes.size());
+  // Small pieces gather in the buffer: one digest call for many of them.
+  if (pending_ + bytes.size() <= buffer_.size()) {
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pending_));
+    pending_ += bytes.size();
+    return;
+  }
+  flush();
+  if (bytes.size() < buffer_.size()) {
+    update(bytes);
+  } else if (ok_) {
+    ok_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1;
+  }
+}
+
+void Md5::flush() {
+  if (ok_ && pending_ > 0) ok_ = EVP_DigestUpdate(context_, buffer_.data(), pending_) == 1;
+  pending_ = 0;
 }
 
 std::string Md5::hexUpperDigest() {
-  if (taken_) return {};
-  taken_ = true;
-  unsigned char out[MD5_DIGEST_LENGTH];
-  MD5_Final(out, md5State(state_));
-  return hexUpper(std::span<const std::uint8_t>(out, sizeof out));
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  flush();
+  if (!ok_ || EVP_DigestFinal_ex(context_, out, &size) != 1) return {};
+  ok_ = false;
+  return hexUpper(std::span<const std::uint8_t>(out, size));
 }
 
 std::string md5(std::string_view bytes) { return digest(bytes, md5Algorithm()); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;  // the cipher library's digest context
+
 namespace kit {
 
 // The encoding of percentEncode handed on in blocks of up to 1 KB, so a digest can
@@ -31,22 +33,24 @@ private:
   std::array<unsigned char, 256> kept_{};
 };
 
-// MD5 over bytes handed in piece by piece; the digest is taken once. Its state lives in
-// the object (no context is allocated, nothing is looked up per digest): a request's
-// sign takes one for every request.
+// MD5 over bytes handed in piece by piece; the digest is taken once.
 class Md5 final {
 public:
   Md5();
+  ~Md5();
   Md5(const Md5&) = delete;
   Md5& operator=(const Md5&) = delete;
   void update(std::string_view bytes);
-  // Upper-case hexadecimal; empty if the digest was already taken.
+  // Upper-case hexadecimal; empty if the digest failed or was already taken.
   std::string hexUpperDigest();
 
 private:
-  // The cipher library's MD5 state (checked against its size where it is used).
-  alignas(8) std::array<unsigned char, 96> state_;
-  bool taken_ = false;
+  void flush();
+
+  ::evp_md_ctx_st* context_;
+  bool ok_ = false;
+  std::array<char, 256> buffer_{};
+  std::size_t pending_ = 0;
 };
 
 }  // namespace kit
