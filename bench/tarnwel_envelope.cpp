@@ -22,9 +22,11 @@ namespace {
 
 using namespace tarnwel;
 
-// The request layer alone, as the application sets it up.
+// The request layer alone, as the application sets it up: on the real clock, so that
+// the work it hands to a background queue (writing the next block of trace numbers)
+// runs there, beside the requests, as in the application.
 struct App {
-  kit::Runtime runtime;
+  kit::Runtime runtime{kit::RuntimeOptions{.mode = kit::RunLoop::Mode::Real}};
   std::unique_ptr<ServiceContext> context;
   App() {
     ServiceContextOptions options;

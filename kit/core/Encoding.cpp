@@ -18,14 +18,25 @@ constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The two digits of every byte value, so that a byte takes one look-up and one copy.
+using HexPairs = std::array<std::array<char, 2>, 256>;
+
+constexpr HexPairs hexPairs(const char* digits) {
+  HexPairs pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
+  return pairs;
+}
+
+constexpr HexPairs kLowerPairs = hexPairs(kLowerDigits);
+constexpr HexPairs kUpperPairs = hexPairs(kUpperDigits);
+
 template <class Byte>
-std::string hexWith(std::span<const Byte> bytes, const char* digits) {
+std::string hexWith(std::span<const Byte> bytes, const HexPairs& pairs) {
   std::string text(bytes.size() * 2, '0');
   char* out = text.data();
   for (const Byte byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    *out++ = digits[b >> 4];
-    *out++ = digits[b & 0x0F];
+    std::memcpy(out, pairs[static_cast<unsigned char>(byte)].data(), 2);
+    out += 2;
   }
   return text;
 }
@@ -73,10 +84,10 @@ std::string digest(std::string_view bytes, const EVP_MD* algorithm) {
 
 }  // namespace
 
-std::string hexLower(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kLowerDigits); }
-std::string hexUpper(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kUpperDigits); }
-std::string hexLower(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kLowerDigits); }
-std::string hexUpper(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kUpperDigits); }
+std::string hexLower(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kLowerPairs); }
+std::string hexUpper(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kUpperPairs); }
+std::string hexLower(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kLowerPairs); }
+std::string hexUpper(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kUpperPairs); }
 
 std::string hexNumber(std::uint64_t value, std::size_t minDigits) {
   std::string digits;

@@ -20,6 +20,7 @@
 #include <string_view>
 
 namespace kit {
+class Defaults;
 class Reachability;
 }
 
@@ -44,6 +45,18 @@ struct DeviceFacts {
   // The hardware address of "en0" as "XX:XX:XX:XX:XX:XX", or nothing; empty: read from
   // the system's interface list (TWLConnectionTool::macaddress).
   std::function<std::optional<std::string>()> hardwareAddress;
+};
+
+// What the last request envelope read from the user defaults (the device identifier, the
+// position) and the address it stored there, with the defaults' change count then: the
+// next request looks them up again only once something in the defaults changed.
+struct EnvelopeDefaults {
+  const kit::Defaults* in = nullptr;
+  uint64_t at = 0;
+  std::string ipAddress;
+  std::string mac;
+  std::string longitude;
+  std::string latitude;
 };
 
 // Posted (no sender) when a user signs in who is not the one who signed in last: after
@@ -106,6 +119,9 @@ public:
 
   const PaymentSettings& payment() const { return payment_; }
   DeviceFacts device() const;
+  // The facts given when the context was made, or nullptr when they are read from the
+  // device services at each use (device() then).
+  const DeviceFacts* givenDevice() const { return device_ ? &*device_ : nullptr; }
   const kit::TimeZone& timeZone() const { return timeZone_; }
 
   PaymentKeys& paymentKeys() { return *keys_; }
@@ -124,6 +140,7 @@ public:
   // The trace counter of requests and card payments (kept under "transLogNo"); the
   // context gives the unused rest of its block back when it goes.
   TraceNumbers& traceNumbers() { return traceNumbers_; }
+  EnvelopeDefaults& envelopeDefaults() { return envelopeDefaults_; }
 
   // What is kept of requests whose outcome is not known, in the application's library
   // folder; opened on first use.
@@ -154,6 +171,7 @@ private:
   std::unique_ptr<TWLOutcomeStore> outcomeStore_;
   std::shared_ptr<TWLMoneyGate> moneyGate_;
   TraceNumbers traceNumbers_;
+  EnvelopeDefaults envelopeDefaults_;
 };
 
 }  // namespace tarnwel

@@ -53,11 +53,22 @@ std::string signDigest(std::string_view text) {
 std::string randomUuid() { return kit::uuidText(kit::Runtime::current().random()); }
 
 // "yyyyMMddHHmmss" of the moment in the zone: the request's date and time in one text.
-// The format is read once a thread and zone, not again for every request.
+// The format is read once a thread and zone, not again for every request, and the text
+// is made once a second: requests within the same second share it.
 std::string transMoment(kit::TimePoint now, const kit::TimeZone& zone) {
   thread_local std::optional<kit::DateFormat> format;
-  if (!format || !(format->zone() == zone)) format.emplace("yyyyMMddHHmmss", zone);
-  return format->format(now);
+  thread_local std::string text;
+  thread_local kit::TimePoint textSecond;
+  const kit::TimePoint second = std::chrono::floor<std::chrono::seconds>(now);
+  if (!format || !(format->zone() == zone)) {
+    format.emplace("yyyyMMddHHmmss", zone);
+    text.clear();
+  }
+  if (text.empty() || second != textSecond) {
+    text = format->format(now);
+    textSecond = second;
+  }
+  return text;
 }
 
 // The plain-block length field: the password's length in characters, two digits at least.
@@ -92,15 +103,26 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   const std::string application = request.value("application");
 
   // Address and identity of the device.
-  const DeviceFacts& device = context.device();
+  std::optional<DeviceFacts> asked;
+  const DeviceFacts& device = context.givenDevice() ? *context.givenDevice() : asked.emplace(context.device());
   const std::string ipAddress = device.ipAddress ? device.ipAddress() : getIPAddress();
-  defaults.setString(kTWLIPAddressKey, ipAddress);
-  // The device identifier is made once and kept; a request only reads it.
-  std::string mac = defaults.string(kTWLMacAddressKey);
-  if (mac.empty()) {
-    setMACAdrress();
-    mac = defaults.string(kTWLMacAddressKey);
+  // The address is stored and the identifier and position read again only when the
+  // address or anything in the defaults changed since the last request.
+  EnvelopeDefaults& stored = context.envelopeDefaults();
+  if (stored.in != &defaults || stored.at != defaults.changes() || stored.ipAddress != ipAddress) {
+    defaults.setString(kTWLIPAddressKey, ipAddress);
+    // The device identifier is made once and kept; a request only reads it.
+    if (defaults.string(kTWLMacAddressKey).empty()) setMACAdrress();
+    // The count first: a change made while the values are read makes the next request
+    // read them again.
+    stored.in = &defaults;
+    stored.at = defaults.changes();
+    stored.ipAddress = ipAddress;
+    stored.mac = defaults.string(kTWLMacAddressKey);
+    stored.longitude = defaults.string(kTWLCurrentLocationLongitude, "0");
+    stored.latitude = defaults.string(kTWLCurrentLocationLatitude, "0");
   }
+  const std::string& mac = stored.mac;
 
   bool internalBuild = device.bundleIdentifier.find(kTWLInternalBuildIdentifier) != std::string::npos;
   bool iPad = device.model == "iPad";
@@ -128,11 +150,18 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   const std::string moment = transMoment(runtime.now(), context.timeZone());
   request.set("transDate", moment.substr(0, 8));
   request.set("transTime", moment.substr(8));
-  if (!request.has("transLogNo")) request.set("transLogNo", getTransLogNo());
+  if (!request.has("transLogNo")) {
+    const uint64_t before = defaults.changes();
+    request.set("transLogNo", getTransLogNo());
+    // The counter storing its next block changes none of the values read above: the next
+    // request need not read them again for it (which would wait for the defaults while a
+    // background queue writes that block to the file).
+    if (stored.in == &defaults && stored.at == before && defaults.changes() == before + 1 &&
+        context.traceNumbers().lastStore() == std::pair<uint64_t, uint64_t>{before, before + 1})
+      stored.at = before + 1;
+  }
 
   encodePassword(request, phone);
-
-  auto position = [&](const char* key) { return defaults.string(key, "0"); };
 
   XmlWriter xml;
   xml.reserve(1024);
@@ -147,8 +176,8 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
       .attribute("phone", phone)
       .attribute("token", token)
       .attribute("customerId", customerId)
-      .attribute("longitude", position(kTWLCurrentLocationLongitude))
-      .attribute("latitude", position(kTWLCurrentLocationLatitude));
+      .attribute("longitude", stored.longitude)
+      .attribute("latitude", stored.latitude);
   for (const auto& [key, value] : request) xml.element(key, value);
   const std::string& signKey = context.payment().signKey;
   // The sign is the digest of the whole text with the key in its place; then the

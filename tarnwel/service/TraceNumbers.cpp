@@ -1,6 +1,7 @@
 #include "tarnwel/service/TraceNumbers.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
 #include "tarnwel/service/TextNumbers.h"
 
 #include <limits>
@@ -20,24 +21,36 @@ int64_t withRoomForABlock(int64_t last) {
 
 int64_t TraceNumbers::lastUsed(std::string_view stored) { return withRoomForABlock(leadingInteger(stored)); }
 
+void TraceNumbers::store(kit::Defaults& defaults, std::string value) {
+  const uint64_t before = defaults.changes();
+  defaults.setString(key_, std::move(value));
+  lastStore_ = {before, defaults.changes()};
+}
+
 bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   // While nothing in the defaults changed since the block was last seen stored, it still
   // is: a request does not look the value up again.
   const bool unchanged = owned_ && seenIn_ == &defaults && seenAt_ == defaults.changes();
-  const std::string stored = unchanged ? reservedText_ : defaults.string(key_);
-  const bool ours = owned_ && stored == reservedText_;
-  if (ours && next_ <= reserved_) {
+  const bool ours = unchanged || (owned_ && defaults.string(key_) == reservedText_);
+  if (ours) {
     seenIn_ = &defaults;
     seenAt_ = defaults.changes();
-    return false;
+    if (next_ <= usable_) return false;
+    if (usable_ < reserved_) {
+      // The block stored ahead: its numbers go once the file holds it, which it does
+      // when its background write succeeded; else this request writes the file now.
+      usable_ = reserved_;
+      flushed_ = writtenAhead_->load(std::memory_order_acquire) == reserved_ || defaults.synchronize();
+      return true;
+    }
   }
   // The first block of this run, a block used up, or a stored value someone else wrote:
   // reserve the block after the last number that may have been used.
-  const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(stored);
+  const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(defaults.string(key_));
   next_ = last + 1;
-  reserved_ = last + kBlock;
+  usable_ = reserved_ = last + kBlock;
   reservedText_ = std::to_string(reserved_);
-  defaults.setString(key_, reservedText_);
+  store(defaults, reservedText_);
   owned_ = true;
   seenIn_ = &defaults;
   seenAt_ = defaults.changes();
@@ -45,16 +58,39 @@ bool TraceNumbers::reserveIfNeeded(kit::Defaults& defaults) {
   return true;
 }
 
+void TraceNumbers::reserveAhead(kit::Defaults& defaults) {
+  // With no room for a block above this one, the request that uses it up starts again
+  // at 1 as it always did. Only the runtime's own defaults outlive its queues' work.
+  if (withRoomForABlock(reserved_) != reserved_) return;
+  if (!kit::Runtime::exists() || &kit::Runtime::current().defaults() != &defaults) return;
+  reserved_ += kBlock;
+  reservedText_ = std::to_string(reserved_);
+  store(defaults, reservedText_);
+  seenAt_ = defaults.changes();
+  // True from synchronize() means every change made before the call is in the file,
+  // the block ahead included (written by this call or by an earlier one).
+  kit::Defaults* stored = &defaults;
+  kit::Runtime::current().globalQueue().async([stored, written = writtenAhead_, block = reserved_] {
+    if (stored->synchronize()) written->store(block, std::memory_order_release);
+  });
+}
+
 void TraceNumbers::reserve(kit::Defaults& defaults) { reserveIfNeeded(defaults); }
 
 int64_t TraceNumbers::take(kit::Defaults& defaults) {
-  if (!reserveIfNeeded(defaults) && !flushed_) flushed_ = defaults.synchronize();
+  if (!reserveIfNeeded(defaults)) {
+    if (!flushed_) {
+      flushed_ = defaults.synchronize();
+    } else if (usable_ == reserved_ && usable_ - next_ < kBlock / 2) {
+      reserveAhead(defaults);
+    }
+  }
   return next_++;
 }
 
 void TraceNumbers::giveBack(kit::Defaults& defaults) {
   if (!owned_ || defaults.string(key_) != reservedText_) return;
-  defaults.setString(key_, std::to_string(next_ - 1));
+  store(defaults, std::to_string(next_ - 1));
   owned_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace kit {
 namespace {
@@ -220,6 +221,30 @@ TEST_F(DefaultsFile, AFailedWriteIsReportedAndTheChangesStayPending) {
   EXPECT_TRUE(defaults.synchronize());
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Defaults(folder / "blocked/defaults.json").integer("k"), 5);
+}
+
+// The trace counter has a background queue write the file while the main thread goes on
+// setting and reading values: a write from another thread sees every value set before it
+// was called (a true result means the file holds them), and values read meanwhile are
+// the ones set, whatever the write is doing.
+TEST_F(DefaultsFile, AWriteFromAnotherThreadHoldsWhatWasSetBeforeIt) {
+  Defaults defaults(file);
+  for (int64_t block = 1; block <= 20; ++block) {
+    defaults.setInteger("block", block);
+    bool written = false;
+    std::thread writer([&] { written = defaults.synchronize(); });
+    for (int64_t i = 0; i < 200; ++i) {
+      defaults.setInteger("count", block * 1000 + i);
+      ASSERT_EQ(defaults.integer("count"), block * 1000 + i);
+      ASSERT_EQ(defaults.integer("block"), block);
+    }
+    writer.join();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Defaults(file).integer("block"), block) << "a write that said true left out a value set before it";
+  }
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(Defaults(file).integer("count"), 20 * 1000 + 199);
+  EXPECT_TRUE(strayTemporaries().empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -267,6 +269,67 @@ TEST(EnvelopeTest, TraceNumbersNeverComeTwiceAcrossKills) {
   }
 }
 
+// Once half of a block is taken the next one is stored and written on the background
+// queue, and its numbers go only once the file holds it: written by the background
+// write when it ran (the request that opens the block then writes nothing), else by that
+// request itself. A run killed at any point counts on past every number it handed out.
+TEST(EnvelopeTest, TheNextBlockIsWrittenAheadOnTheBackgroundQueue) {
+  constexpr int64_t kBlock = TraceNumbers::kBlock;
+  auto onDisk = [] { return kit::Defaults(defaults().file()).string(kTWLTransLogNoKey); };
+  auto inode = [] {
+    struct stat info {};
+    return ::stat(defaults().file().c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  auto takeUpTo = [](int64_t last) {
+    std::string number;
+    while (number != kit::zeroPadded(last, 6)) number = TWLConnectionTool::getTransLogNo();
+  };
+  struct Case {
+    const char* what;
+    bool drained;  // the background queue ran before the block in use ran out
+  };
+  for (const Case c : {Case{"the background write ran", true}, Case{"the background write did not run", false}}) {
+    SCOPED_TRACE(c.what);
+    kit::testing::TempFolder folder;
+    TestAppOptions options;
+    options.root = folder.path();
+    {
+      TestApp app(options);
+      takeUpTo(kBlock / 2);
+      EXPECT_EQ(onDisk(), std::to_string(kBlock));
+      // The number past half of the block stores the next one; the file follows later.
+      takeUpTo(kBlock / 2 + 1);
+      EXPECT_EQ(defaults().string(kTWLTransLogNoKey), std::to_string(2 * kBlock));
+      EXPECT_EQ(onDisk(), std::to_string(kBlock));
+      if (c.drained) {
+        app.runtime.drain();
+        EXPECT_EQ(onDisk(), std::to_string(2 * kBlock));
+      }
+      takeUpTo(kBlock);
+      const ino_t before = inode();
+      takeUpTo(kBlock + 1);
+      EXPECT_EQ(onDisk(), std::to_string(2 * kBlock)) << "a number of the block ahead went before the file held it";
+      if (c.drained) { EXPECT_EQ(inode(), before) << "the request wrote the file the background had written"; }
+      defaults().abandonPending();  // killed
+    }
+    TestApp reopened(options);
+    EXPECT_EQ(TWLConnectionTool::getTransLogNo(), kit::zeroPadded(2 * kBlock + 1, 6));
+  }
+
+  // Killed before the background write ran: the next run counts on past the block in
+  // use, the only one any number came from.
+  kit::testing::TempFolder folder;
+  TestAppOptions options;
+  options.root = folder.path();
+  {
+    TestApp app(options);
+    takeUpTo(kBlock / 2 + 1);
+    defaults().abandonPending();
+  }
+  TestApp reopened(options);
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), kit::zeroPadded(kBlock + 1, 6));
+}
+
 TEST(EnvelopeTest, DateAndTimeComeFromOneClockReading) {
   // The last microsecond of 1 January in China: both fields name that same second.
   TestAppOptions options;
@@ -301,6 +364,47 @@ TEST(EnvelopeTest, DeviceAddressPositionAndIdentifier) {
   Fields again{{"application", "A"}};
   sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(again, nullptr).text);
   EXPECT_EQ(sent->attribute("mobileSerialNum"), "A1");
+}
+
+// A request reads the identifier and the position again, and stores the address again,
+// only when something changed since the last request: every change between two
+// requests shows in the next one.
+TEST(EnvelopeTest, ChangesBetweenRequestsShowInTheNext) {
+  auto address = std::make_shared<std::string>("192.168.1.20");
+  TestAppOptions options;
+  options.device->ipAddress = [address] { return *address; };
+  TestApp app(options);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* longitude;
+    const char* latitude;
+    const char* serial;
+    const char* ip;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, "0", "0", kMac, "192.168.1.20"},
+      {"a new position", [] { defaults().setString(kTWLCurrentLocationLongitude, "121.4737"); }, "121.4737", "0", kMac,
+       "192.168.1.20"},
+      {"the position gone", [] { defaults().remove(kTWLCurrentLocationLongitude); }, "0", "0", kMac, "192.168.1.20"},
+      {"a new address", [address] { *address = "10.0.0.7"; }, "0", "0", kMac, "10.0.0.7"},
+      {"the stored address removed", [] { defaults().remove(kTWLIPAddressKey); }, "0", "0", kMac, "10.0.0.7"},
+      {"another identifier", [] { defaults().setString(kTWLMacAddressKey, "B2"); }, "0", "0", "B2", "10.0.0.7"},
+      {"the identifier removed: made again", [] { defaults().remove(kTWLMacAddressKey); }, "0", "0", kMac,
+       "10.0.0.7"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    Fields request{{"application", "A"}};
+    auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->attribute("longitude"), step.longitude);
+    EXPECT_EQ(sent->attribute("latitude"), step.latitude);
+    EXPECT_EQ(sent->attribute("mobileSerialNum"), step.serial);
+    EXPECT_EQ(sent->attribute("userIP"), step.ip);
+    EXPECT_EQ(defaults().string(kTWLIPAddressKey), step.ip);
+  }
 }
 
 TEST(EnvelopeTest, WithoutVendorIdentifierARandomOneIsMadeOnce) {
