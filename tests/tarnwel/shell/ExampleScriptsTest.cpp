@@ -37,7 +37,7 @@ std::vector<std::filesystem::path> exampleScripts() {
   return scripts;
 }
 
-// What must never be left in clear by a run: in its transcript, in the simulator's log,
+// What must never be left in clear by a run: in its transcript, in the simulators' logs,
 // in any file of the application's home or the simulator's database. The demo password
 // (also the test cards' PIN), the password register.tw chooses, the test cards' full
 // numbers, and key material.
@@ -210,7 +210,7 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   left.emplace_back("the transcript", run.output);
   {
     std::lock_guard lock(logMutex);
-    left.emplace_back("the simulator's log", simulatorLog);
+    left.emplace_back("the simulators' logs", simulatorLog);
   }
   for (const auto& [where, text] : left)
     for (const std::string& secret : secrets(where == "the transcript"))

@@ -83,6 +83,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   partnerOptions.outageFile = (outage / "partner").string();
   partnerOptions.clock = simOptions.clock;
   sim::PartnerSimulator partner(partnerOptions);
+  if (places.onSimulatorLog) partner.onLog = places.onSimulatorLog;
   if (!partner.start()) {
     simulator.stop();
     return {false, 0, "the partner simulator did not start: " + partner.lastError()};
