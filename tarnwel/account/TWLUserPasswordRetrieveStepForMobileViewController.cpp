@@ -7,6 +7,7 @@
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForPasswordViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -106,6 +107,14 @@ void TWLUserPasswordRetrieveStepForMobileViewController::refetchVerificationCode
   }
   if (!TWLTool::isValidateMobile(mobileNo)) {
     account::showToast(account::kInvalidMobileText);
+    return;
+  }
+  // An earlier reset (or change) of this number's password whose answer was lost may
+  // still be carried out: no code goes until it can no longer arrive, and the person is
+  // told until when. A code sent now would start a second reset blind, one that cannot
+  // be saved until then. Kept under the number: nobody is signed in here.
+  if (std::optional<TWLKeptWrite> earlier = TWLKeptWrites::stillOpen(account::kPasswordWrites, "password", mobileNo)) {
+    twlTellOpenWriteHeld(*earlier);
     return;
   }
   refetchVerificationCodeLabel_->setText("     重新发送");

@@ -1,6 +1,7 @@
 #pragma once
 // Password retrieval: the mobile number, the name, the identity card and the SMS code.
-// The code is asked for with the send control (which then counts down 59 seconds);
+// The code is asked for with the send control (which then counts down 59 seconds),
+// unless an earlier reset or change of the number's password may still arrive;
 // "下一步" checks the number and the identity card and opens the password step with
 // what was typed and the number the code was sent to.
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -39,8 +40,9 @@ public:
 
   // Every field's edits: the button's colour and infomationCompleted.
   void changeSaveButtonBackground();
-  // The send control's tap: ignored while counting; checks the number, counts and
-  // asks for a code for it.
+  // The send control's tap: ignored while counting; checks the number; held, with
+  // nothing sent, while an earlier reset or change of its password may still arrive;
+  // else counts and asks for a code for it.
   void refetchVerificationCode();
   // "下一步".
   void nextStep();

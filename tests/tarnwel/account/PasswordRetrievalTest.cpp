@@ -1,11 +1,14 @@
-// Password retrieval: the code asked for the typed number with its countdown, the
+// Password retrieval: the code asked for the typed number with its countdown (held while
+// an earlier reset or change of that number may still arrive), the
 // identity data and the number the code went to handed to the password step,
 // "RetrievePassword" with its refusal and its success (signed out, back to the root).
 #include "tarnwel/controls/TWLKeptWrites.h"
 #include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLPasswordWrites.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForPasswordViewController.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 
 #include "AccountTestSupport.h"
 
@@ -179,6 +182,54 @@ TEST(PasswordRetrievalTest, ALostAnswerIsNotToldAsAFailure) {
   a.advance(2);
   EXPECT_TRUE(TWLTool::hasLogin());
   EXPECT_EQ(a.stack->topScreen(), step2);
+}
+
+// A reset or change of a number's password whose answer was lost holds the retrieval's
+// code for that number before anything goes: no code, no countdown, the person told until
+// when. Once the record is settled (it can no longer arrive, or the new password signed
+// in) or for another number, the code goes as before.
+TEST(PasswordRetrievalTest, AResetOrChangeNotKnownHoldsTheCodeForItsNumber) {
+  enum class Then { Nothing, WindowPassed, NewPasswordSignedIn };
+  const struct {
+    const char* what;   // what was kept: "reset" or "change" (kept under the signed-in number)
+    const char* owner;  // whose number it was kept for
+    Then then;
+    bool held;
+  } cases[] = {
+      {"reset", kNumber, Then::Nothing, true},
+      {"change", kNumber, Then::Nothing, true},
+      {"reset", "13900139000", Then::Nothing, false},
+      {"reset", kNumber, Then::WindowPassed, false},
+      {"reset", kNumber, Then::NewPasswordSignedIn, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " of " + c.owner + " then " + std::to_string(static_cast<int>(c.then)));
+    AccountApp a;
+    auto& d = a.driver();
+    const kit::TimePoint sentAt = a.app.app.runtime.now();
+    TWLKeptWrites::sending(account::kPasswordWrites, "password", c.what,
+                           account::passwordWriteDetail(c.what == std::string("change") ? "old_pw1" : "", "new_pass1"),
+                           c.owner);
+    if (c.then == Then::WindowPassed) a.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count());
+    if (c.then == Then::NewPasswordSignedIn) account::passwordSignedIn(kNumber, "new_pass1");
+
+    auto step1 = a.open<TWLUserPasswordRetrieveStepForMobileViewController>();
+    ASSERT_TRUE(d.type(*step1->mobileNoTextField(), kNumber));
+    a.service().answer("GetMobileMac", Answer::ok());
+    ASSERT_TRUE(d.tap(*step1->refetchVerificationCodeLabel()));
+    a.flush();
+    EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), c.held ? 0u : 1u);
+    EXPECT_EQ(step1->countdown()->isCounting(), !c.held);
+    if (c.held) {
+      ASSERT_TRUE(d.alert());
+      EXPECT_EQ(d.alert()->title(), kTWLListChangeHeldTitle);
+      EXPECT_EQ(d.alert()->message(), TWLPaymentGate::untilText(kTWLWriteHeldText, sentAt));
+      EXPECT_EQ(step1->refetchVerificationCodeLabel()->text(), account::kSendCodeText);
+      d.pressAlertButton(0);
+    } else {
+      EXPECT_FALSE(d.alert());
+    }
+  }
 }
 
 TEST(PasswordRetrievalTest, RefusedCodeRequestKeepsTheCountdown) {
