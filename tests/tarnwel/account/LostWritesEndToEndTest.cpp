@@ -73,19 +73,21 @@ public:
   std::shared_ptr<T> top() {
     return app().topAs<T>();
   }
-  // The screen a step acts on, once it is on top: the step waits for it on the phone's
-  // clock, a tenth of a second at a time, as the screen may still be on its way (a reply,
-  // a push or a pop). One that does not come within five seconds fails the row with the
-  // words on the screen, where a step that read it at once would act on no screen at all.
+  // What a step assumes (a screen on top, a panel up), once it holds: the step waits for
+  // it on the phone's clock, a tenth of a second at a time, as it may still be on its way
+  // (a reply, a push, a panel's slide). What does not come within five seconds fails the
+  // row with the words on the screen, where a step that read it at once would act on
+  // nothing.
+  bool until(std::string_view what, const std::function<bool()>& holds) {
+    for (int step = 0; step < 50 && !holds(); ++step) app().advance(0.1);
+    if (holds()) return true;
+    ADD_FAILURE() << what << " did not come; the screen reads: " << d().dumpWords();
+    return false;
+  }
+  // The screen a step acts on, once it is on top; null (the row failed) when it did not come.
   template <class T>
   std::shared_ptr<T> shown(std::string_view what) {
-    for (int step = 0; step < 50; ++step) {
-      if (auto screen = top<T>()) return screen;
-      app().advance(0.1);
-    }
-    if (auto screen = top<T>()) return screen;
-    ADD_FAILURE() << what << " is not on top; the screen reads: " << d().dumpWords();
-    return nullptr;
+    return until(what, [this] { return top<T>() != nullptr; }) ? top<T>() : nullptr;
   }
   void tap(std::string_view text) {
     auto tapped = d().tapText(text);
@@ -313,7 +315,9 @@ std::vector<LwRow> lwTable() {
        },
        [](LwPhone& p) {
          auto add = p.shown<TWLTransfer_Scene_AddCard>("the add screen");
-         ASSERT_TRUE(add && add->confirmPanel()) << "the payee's confirmation";
+         ASSERT_TRUE(add);
+         ASSERT_TRUE(p.until("the payee's confirmation",
+                             [&] { return add->confirmPanel() && add->confirmPanel()->isShown(); }));
          p.tap(*add->confirmPanel()->confirmButton());
        },
        kTWLCardBindingDoneMessage, lwCards<TWLTransfer_Scene_Home>, "中国建设银行 尾号1098 *款演示",
@@ -353,12 +357,13 @@ std::vector<LwRow> lwTable() {
          ASSERT_TRUE(amount);
          p.type(*amount->amountField(), "100");
          p.tap("下一步");
-         ASSERT_TRUE(amount->identityPanel() && amount->identityPanel()->isShown());
+         ASSERT_TRUE(p.until("the identity digits",
+                             [&] { return amount->identityPanel() && amount->identityPanel()->isShown(); }));
          for (char digit : std::string("070011")) p.type(*amount->identityPanel()->hiddenField(), std::string(1, digit));
        },
        [](LwPhone& p) {
          auto amount = p.shown<TWLCreditCardRepayment_Scene_Repayment>("the repayment amount");
-         ASSERT_TRUE(amount && amount->identityPanel()) << "the identity digits";
+         ASSERT_TRUE(amount && amount->identityPanel());
          p.tap(*amount->identityPanel()->confirmButton());
        },
        "",
