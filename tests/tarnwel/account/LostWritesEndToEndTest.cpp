@@ -73,6 +73,22 @@ public:
   std::shared_ptr<T> top() {
     return app().topAs<T>();
   }
+  // What a step assumes (a screen on top, a panel up), once it holds: the step waits for
+  // it on the phone's clock, a tenth of a second at a time, as it may still be on its way
+  // (a reply, a push, a panel's slide). What does not come within five seconds fails the
+  // row with the words on the screen, where a step that read it at once would act on
+  // nothing.
+  bool until(std::string_view what, const std::function<bool()>& holds) {
+    for (int step = 0; step < 50 && !holds(); ++step) app().advance(0.1);
+    if (holds()) return true;
+    ADD_FAILURE() << what << " did not come; the screen reads: " << d().dumpWords();
+    return false;
+  }
+  // The screen a step acts on, once it is on top; null (the row failed) when it did not come.
+  template <class T>
+  std::shared_ptr<T> shown(std::string_view what) {
+    return until(what, [this] { return top<T>() != nullptr; }) ? top<T>() : nullptr;
+  }
   void tap(std::string_view text) {
     auto tapped = d().tapText(text);
     ASSERT_TRUE(tapped) << text << ": " << tapped.reason;
@@ -135,7 +151,7 @@ public:
   void addCard(const std::string& cardNo, const std::string& holder) {
     auto list = push<List>();
     tap(*list->addButton());
-    auto add = top<Add>();
+    auto add = shown<Add>("the add screen");
     ASSERT_TRUE(add);
     type(*add->cardNoTextField(), cardNo);
     type(*add->cardOwnerTextField(), holder);
@@ -241,7 +257,9 @@ std::vector<LwRow> lwTable() {
        kTWLAddressDeletionDoneMessage, lwAddresses, kLwDemoAddress,
        [](LwPhone& p) {
          // Nothing left to delete twice: the row went with the list asked again.
-         EXPECT_EQ(p.top<TWLAddressListViewController>()->addressArray().size(), 1u);
+         auto list = p.shown<TWLAddressListViewController>("the address list");
+         ASSERT_TRUE(list);
+         EXPECT_EQ(list->addressArray().size(), 1u);
        }});
   rows.push_back(
       {"UpdateReceivAddress", "收货地址 (设置为默认收货地址)",
@@ -260,7 +278,7 @@ std::vector<LwRow> lwTable() {
        [](LwPhone& p) {
          auto list = p.push<TWLAddressListViewController>();
          p.tap(*list->rightMenuImageView());
-         auto editor = p.top<TWLAddressModifyViewController>();
+         auto editor = p.shown<TWLAddressModifyViewController>("the address editor");
          ASSERT_TRUE(editor);
          p.type(*editor->nameTextField(), "李四");
          p.type(*editor->phoneTextField(), "13900139000");
@@ -280,7 +298,7 @@ std::vector<LwRow> lwTable() {
          ASSERT_TRUE(p.d().selectRow(*list->tableView(), {0, 0}));
          p.app().settle();
          p.tap("修改");
-         auto editor = p.top<TWLAddressModifyViewController>();
+         auto editor = p.shown<TWLAddressModifyViewController>("the address editor");
          ASSERT_TRUE(editor);
          ASSERT_TRUE(p.d().clear(*editor->addressDetailTextView()));
          p.type(*editor->addressDetailTextView(), "东长安街2号");
@@ -295,7 +313,13 @@ std::vector<LwRow> lwTable() {
          p.addCard<TWLTransfer_Scene_Home, TWLTransfer_Scene_AddCard>(kLwPayeeCard, "收款演示");
          p.tap("下一步");
        },
-       [](LwPhone& p) { p.tap(*p.top<TWLTransfer_Scene_AddCard>()->confirmPanel()->confirmButton()); },
+       [](LwPhone& p) {
+         auto add = p.shown<TWLTransfer_Scene_AddCard>("the add screen");
+         ASSERT_TRUE(add);
+         ASSERT_TRUE(p.until("the payee's confirmation",
+                             [&] { return add->confirmPanel() && add->confirmPanel()->isShown(); }));
+         p.tap(*add->confirmPanel()->confirmButton());
+       },
        kTWLCardBindingDoneMessage, lwCards<TWLTransfer_Scene_Home>, "中国建设银行 尾号1098 *款演示",
        [](LwPhone& p) {
          // The card is there to transfer to.
@@ -329,15 +353,17 @@ std::vector<LwRow> lwTable() {
          p.bindCard(kLwCreditCard, "演示用户", "01");
          p.push<TWLCreditCardRepayment_Scene_Home>();
          p.tap("招商银行");
-         auto amount = p.top<TWLCreditCardRepayment_Scene_Repayment>();
+         auto amount = p.shown<TWLCreditCardRepayment_Scene_Repayment>("the repayment amount");
          ASSERT_TRUE(amount);
          p.type(*amount->amountField(), "100");
          p.tap("下一步");
-         ASSERT_TRUE(amount->identityPanel() && amount->identityPanel()->isShown());
+         ASSERT_TRUE(p.until("the identity digits",
+                             [&] { return amount->identityPanel() && amount->identityPanel()->isShown(); }));
          for (char digit : std::string("070011")) p.type(*amount->identityPanel()->hiddenField(), std::string(1, digit));
        },
        [](LwPhone& p) {
-         auto amount = p.top<TWLCreditCardRepayment_Scene_Repayment>();
+         auto amount = p.shown<TWLCreditCardRepayment_Scene_Repayment>("the repayment amount");
+         ASSERT_TRUE(amount && amount->identityPanel());
          p.tap(*amount->identityPanel()->confirmButton());
        },
        "",
@@ -364,7 +390,7 @@ std::vector<LwRow> lwTable() {
          p.push(amount);
          amount->payTypeClicked(1);
          p.tap("下一步");
-         ASSERT_TRUE(p.top<TWLServiceCreditCardOrderViewController>());
+         ASSERT_TRUE(p.shown<TWLServiceCreditCardOrderViewController>("the repayment order"));
        },
        [](LwPhone& p) { p.tap("确认支付"); },
        // A notice of no money of its own: the service takes a repeat as the first one.
@@ -384,11 +410,17 @@ std::vector<LwRow> lwTable() {
                     p.tap(*verify->refetchVerificationCodeLabel());
                     p.type(*verify->verifyCodeField(), p.sms(sim::payment::kDemoMobileNo, "KalvoCash"));
                   },
-                  [](LwPhone& p) { p.tap(*p.top<TWLRepaymentVerifyScene>()->confirmButton()); },
+                  [](LwPhone& p) {
+                    auto verify = p.shown<TWLRepaymentVerifyScene>("the code screen");
+                    ASSERT_TRUE(verify);
+                    p.tap(*verify->confirmButton());
+                  },
                   TWLRepaymentVerifyScene::kCheckUnknownText, [](LwPhone& p) { return lwTitle(p); }, "输入验证码",
                   [](LwPhone& p) {
                     // The same code checks again, and the order is made.
-                    p.tap(*p.top<TWLRepaymentVerifyScene>()->confirmButton());
+                    auto verify = p.shown<TWLRepaymentVerifyScene>("the code screen");
+                    ASSERT_TRUE(verify);
+                    p.tap(*verify->confirmButton());
                     EXPECT_TRUE(p.top<TWLServiceCreditCardOrderViewController>());
                   }});
 
@@ -396,7 +428,8 @@ std::vector<LwRow> lwTable() {
   rows.push_back({"BankCardUnBind", "提款账户列表",
                   [](LwPhone& p) { p.withdrawalList(); },
                   [](LwPhone& p) {
-                    auto list = p.top<TWLWithdrawalViewController>();
+                    auto list = p.shown<TWLWithdrawalViewController>("the withdrawal list");
+                    ASSERT_TRUE(list);
                     auto cells = p.d().visibleCells(*list->tableView());
                     ASSERT_EQ(cells.size(), 1u);
                     list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
@@ -419,18 +452,22 @@ std::vector<LwRow> lwTable() {
              {{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
          step->didSelectBankBranch({{"bankId", "105110100001"}, {"bankName", "中国建设银行北京朝阳支行"}});
        },
-       [](LwPhone& p) { p.tap(*p.top<TWLWithdrawalAccountAddStepTwoViewController>()->nextStepButton()); },
+       [](LwPhone& p) {
+         auto step = p.shown<TWLWithdrawalAccountAddStepTwoViewController>("the account's bank step");
+         ASSERT_TRUE(step);
+         p.tap(*step->nextStepButton());
+       },
        kTWLCardBindingDoneMessage, lwWithdrawalCards,
        "工商银行 622202*********0018 *示用户 | 建设银行 621700*********7880 *示用户", nullptr});
   rows.push_back({"KalvoCash", "提款",
                   [](LwPhone& p) {
                     p.withdrawalList();
                     p.tap("622202*********0018");
-                    auto amount = p.top<TWLWithdrawalPaymentViewController>();
+                    auto amount = p.shown<TWLWithdrawalPaymentViewController>("the withdrawal amount");
                     ASSERT_TRUE(amount);
                     p.type(*amount->paymentTextField(), "100");
                     p.tap("下一步");
-                    auto password = p.top<TWLWithdrawalPasswordViewController>();
+                    auto password = p.shown<TWLWithdrawalPasswordViewController>("the withdrawal password");
                     ASSERT_TRUE(password);
                     p.type(*password->passwordTextField(), sim::payment::kDemoPassword);
                   },
@@ -476,7 +513,11 @@ std::vector<LwRow> lwTable() {
          p.type(*step->passwordForm()->userPasswordTextField(), kLwNewPassword);
          p.type(*step->passwordForm()->userPasswordConfirmTextField(), kLwNewPassword);
        },
-       [](LwPhone& p) { p.tap(*p.top<TWLRegistrationStepForPasswordViewController>()->registrationButton()); },
+       [](LwPhone& p) {
+         auto step = p.shown<TWLRegistrationStepForPasswordViewController>("the registration's password step");
+         ASSERT_TRUE(step);
+         p.tap(*step->registrationButton());
+       },
        account::kRegistrationUnknownText, [](LwPhone& p) { return lwTitle(p); }, "登录",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn("13900002222", kLwNewPassword)) << "the account was made"; }});
   rows.push_back(
@@ -489,7 +530,11 @@ std::vector<LwRow> lwTable() {
          p.type(*screen->passwordForm()->userPasswordTextField(), kLwNewPassword);
          p.type(*screen->passwordForm()->userPasswordConfirmTextField(), kLwNewPassword);
        },
-       [](LwPhone& p) { p.tap(*p.top<TWLUserPasswordModifyViewController>()->modifyPasswordButton()); },
+       [](LwPhone& p) {
+         auto screen = p.shown<TWLUserPasswordModifyViewController>("the password change");
+         ASSERT_TRUE(screen);
+         p.tap(*screen->modifyPasswordButton());
+       },
        account::kPasswordChangeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was changed"; }});
   rows.push_back(
@@ -509,7 +554,9 @@ std::vector<LwRow> lwTable() {
          p.type(*step->passwordForm()->userPasswordConfirmTextField(), kLwNewPassword);
        },
        [](LwPhone& p) {
-         p.tap(*p.top<TWLUserPasswordRetrieveStepForPasswordViewController>()->retrievePasswordButton());
+         auto step = p.shown<TWLUserPasswordRetrieveStepForPasswordViewController>("the password reset");
+         ASSERT_TRUE(step);
+         p.tap(*step->retrievePasswordButton());
        },
        account::kPasswordResetUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was set"; }});
@@ -551,6 +598,7 @@ TEST(LostWritesEndToEnd, EveryWriteWhoseAnswerIsLostEndsOnTheServicesWord) {
     EXPECT_EQ(row.shows(p), row.expected);
     EXPECT_EQ(p.t().count(row.request), sent + 1) << "not sent again blind";
     if (row.forward) row.forward(p);
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 
